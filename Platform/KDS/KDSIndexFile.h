@@ -1,0 +1,26 @@
+#pragma once
+
+#include "KDSRecordList.h"
+#include "kds_export.h"
+
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+namespace kdsp { struct TableData; }
+
+/// An index of a table on one field: the records holding a value, in table order.
+class KDS_EXPORT KDSIndexFile
+{
+public:
+    KDSIndexFile() = default;
+    KDSIndexFile(const QSharedPointer<kdsp::TableData> &table, int fieldIndex) : d(table), m_field(fieldIndex) {}
+
+    bool isNull() const { return !d || m_field < 0; }
+    QString fieldName() const;
+    KDSRecordList lookup(const QVariant &value) const;
+
+private:
+    QSharedPointer<kdsp::TableData> d;
+    int m_field = -1;
+};

@@ -1,0 +1,148 @@
+#include "KDSTable.h"
+
+#include "KDSDatabase.h"
+#include "KDSException.h"
+#include "KDSField.h"
+#include "KDSIndexFiles.h"
+#include "KDSModel.h"
+#include "KDSRecord.h"
+#include "core/KDSData_p.h"
+
+namespace {
+
+kdsp::TableData &checked(const QSharedPointer<kdsp::TableData> &d)
+{
+    if (!d)
+        throw KDSException(QStringLiteral("operation on a null table"));
+    return *d;
+}
+
+} // namespace
+
+QString KDSTable::name() const { return d ? d->name : QString(); }
+QString KDSTable::nameSpace() const { return d ? d->nameSpace : QString(); }
+QString KDSTable::fullName() const { return d ? d->fullName() : QString(); }
+int KDSTable::kind() const { return d ? d->kind : 0; }
+int KDSTable::tag() const { return d ? d->tag : 0; }
+void KDSTable::setTag(int tag) { if (d) d->tag = tag; }
+
+KDSModel KDSTable::model() const
+{
+    kdsp::ModelData *model = d ? d->model() : nullptr;
+    return model ? KDSModel(model->sharedFromThis()) : KDSModel();
+}
+
+KDSDatabase KDSTable::database() const
+{
+    return d && d->database ? KDSDatabase(d->database->sharedFromThis()) : KDSDatabase();
+}
+
+KDSTableSchema KDSTable::schema() const
+{
+    return KDSTableSchema(d ? d->schema : QSharedPointer<kdsp::TableSchemaData>());
+}
+
+KDSField KDSTable::ownerField() const
+{
+    if (!d || !d->ownerRecord)
+        return KDSField();
+    return KDSField(d->ownerRecord->sharedFromThis(), d->ownerFieldIndex);
+}
+
+int KDSTable::recordCount() const
+{
+    return d ? d->rows.size() : 0;
+}
+
+KDSRecord KDSTable::record(int position) const
+{
+    if (!d || position < 0 || position >= d->rows.size())
+        return KDSRecord();
+    return KDSRecord(d->rows.at(position));
+}
+
+KDSRecord KDSTable::operator[](int position) const
+{
+    return record(position);
+}
+
+KDSRecord KDSTable::findByID(int id) const
+{
+    if (!d)
+        return KDSRecord();
+    kdsp::RecordData *record = d->byId.value(id, nullptr);
+    return record ? KDSRecord(record->sharedFromThis()) : KDSRecord();
+}
+
+KDSRecord KDSTable::newRecord() const
+{
+    kdsp::TableData &table = checked(d);
+    auto record = QSharedPointer<kdsp::RecordData>::create(table.schema);
+    record->cells.resize(static_cast<size_t>(table.schema->fields.size()));
+    return KDSRecord(record);
+}
+
+void KDSTable::append(const KDSRecord &record)
+{
+    kdsp::TableData &table = checked(d);
+    table.insertRow(table.rows.size(), record.data());
+}
+
+void KDSTable::insert(int position, const KDSRecord &record)
+{
+    checked(d).insertRow(position, record.data());
+}
+
+void KDSTable::remove(int position)
+{
+    checked(d).takeRow(position);
+}
+
+void KDSTable::remove(const KDSRecord &record)
+{
+    kdsp::TableData &table = checked(d);
+    if (record.isNull() || record.data()->table != &table)
+        throw KDSException(QStringLiteral("the record is not in table \"%1\"").arg(table.fullName()));
+    table.takeRow(record.recNo());
+}
+
+void KDSTable::move(int from, int to)
+{
+    checked(d).moveRow(from, to);
+}
+
+void KDSTable::clear()
+{
+    checked(d).clearRows();
+}
+
+void KDSTable::appendFrom(const KDSTable &source)
+{
+    kdsp::TableData &table = checked(d);
+    if (source.isNull() || source.d == d)
+        return;
+    // check every id first, so that a refused copy adds nothing
+    const auto sourceRows = source.d->rows;
+    for (const auto &row : sourceRows) {
+        if (row->id >= 1 && table.byId.contains(row->id))
+            throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2")
+                                   .arg(table.fullName()).arg(row->id));
+    }
+    table.rows.reserve(table.rows.size() + sourceRows.size());
+    for (const auto &row : sourceRows) {
+        KDSRecord copy = newRecord();
+        copy.assign(KDSRecord(row));
+        copy.setID(row->id); // the key keeps its id even where the two schemas name it differently
+        append(copy);
+    }
+}
+
+int KDSTable::primaryKeyNewVal() const
+{
+    return checked(d).allocateId();
+}
+
+KDSIndexFiles KDSTable::indexFiles() const
+{
+    return KDSIndexFiles(d);
+}

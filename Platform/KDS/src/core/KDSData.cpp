@@ -1,0 +1,394 @@
+#include "KDSData_p.h"
+
+#include "KDSException.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace kdsp {
+
+// ---- schemas ------------------------------------------------------------------------------------
+
+int TableSchemaData::indexOf(const QString &name) const
+{
+    const auto exact = byName.constFind(name);
+    if (exact != byName.constEnd())
+        return exact.value();
+    return byFoldedName.value(name.toLower(), -1);
+}
+
+QSharedPointer<FieldSchemaData> TableSchemaData::addField(const QString &name, KDSDataType type, KDSFieldKind kind)
+{
+    if (name.trimmed().isEmpty())
+        throw KDSException(QStringLiteral("a field needs a name"));
+    const QString folded = name.toLower();
+    if (byFoldedName.contains(folded))
+        throw KDSException(QStringLiteral("the field \"%1\" is defined twice").arg(name));
+    auto field = QSharedPointer<FieldSchemaData>::create();
+    field->name = name;
+    field->dataType = kind == fkTable ? dtTable : type;
+    field->kind = kind;
+    field->index = fields.size();
+    if (kind == fkTable)
+        field->nested = QSharedPointer<TableSchemaData>::create();
+    fields.append(field);
+    byName.insert(name, field->index);
+    byFoldedName.insert(folded, field->index);
+    if (!primaryKey.isEmpty() && primaryKeyIndex < 0 && folded == primaryKey.toLower())
+        primaryKeyIndex = field->index;
+    return field;
+}
+
+void TableSchemaData::setPrimaryKey(const QString &name)
+{
+    primaryKey = name;
+    primaryKeyIndex = name.isEmpty() ? -1 : indexOf(name);
+}
+
+QSharedPointer<TableSchemaData> TableSchemaData::clone() const
+{
+    auto copy = QSharedPointer<TableSchemaData>::create();
+    copy->byName = byName;
+    copy->byFoldedName = byFoldedName;
+    copy->primaryKey = primaryKey;
+    copy->primaryKeyIndex = primaryKeyIndex;
+    copy->indexFields = indexFields;
+    copy->fields.reserve(fields.size());
+    for (const auto &field : fields) {
+        auto f = QSharedPointer<FieldSchemaData>::create(*field);
+        if (field->nested)
+            f->nested = field->nested->clone();
+        copy->fields.append(f);
+    }
+    copy->macros.reserve(macros.size());
+    for (const auto &macro : macros)
+        copy->macros.append(QSharedPointer<MacroDefData>::create(*macro));
+    return copy;
+}
+
+// ---- records ------------------------------------------------------------------------------------
+
+RecordData::~RecordData()
+{
+    for (FieldCell &cell : cells) {
+        if (cell.nested && cell.nested->ownerRecord == this)
+            cell.nested->ownerRecord = nullptr;
+    }
+}
+
+const FieldCell *RecordData::cellAt(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(cells.size()))
+        return nullptr;
+    return &cells[static_cast<size_t>(index)];
+}
+
+FieldCell &RecordData::cellForWrite(int index)
+{
+    // the schema may have grown since the record was made
+    if (index >= static_cast<int>(cells.size()))
+        cells.resize(static_cast<size_t>(schema->fields.size()));
+    return cells[static_cast<size_t>(index)];
+}
+
+QSharedPointer<TableData> RecordData::nestedTable(int index)
+{
+    FieldCell &cell = cellForWrite(index);
+    if (!cell.nested) {
+        const auto &field = schema->fields.at(index);
+        if (!field->nested)
+            field->nested = QSharedPointer<TableSchemaData>::create();
+        cell.nested = QSharedPointer<TableData>::create(field->nested);
+        cell.nested->name = field->name;
+        cell.nested->ownerRecord = this;
+        cell.nested->ownerFieldIndex = index;
+    }
+    return cell.nested;
+}
+
+ModelData *RecordData::model() const
+{
+    return table ? table->model() : nullptr;
+}
+
+int RecordData::recNo() const
+{
+    if (!table)
+        return -1;
+    const auto &rows = table->rows;
+    if (positionHint >= 0 && positionHint < rows.size() && rows.at(positionHint).data() == this)
+        return positionHint;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).data() == this) {
+            positionHint = i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void RecordData::changeId(int newId)
+{
+    if (newId < 1)
+        newId = -1;
+    if (newId == id)
+        return;
+    if (table) {
+        if (newId < 1)
+            throw KDSException(QStringLiteral("the id of a record in table \"%1\" cannot be cleared").arg(table->fullName()));
+        if (table->byId.contains(newId))
+            throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(table->fullName()).arg(newId));
+        table->byId.remove(id);
+        table->byId.insert(newId, this);
+        id = newId;
+        table->noteIdsInUse(*this);
+        return;
+    }
+    id = newId;
+}
+
+// ---- tables -------------------------------------------------------------------------------------
+
+TableData::~TableData()
+{
+    for (const auto &row : qAsConst(rows)) {
+        if (row->table == this)
+            row->table = nullptr;
+    }
+}
+
+QString TableData::fullName() const
+{
+    return nameSpace.isEmpty() ? name : nameSpace + QLatin1Char(':') + name;
+}
+
+ModelData *TableData::model() const
+{
+    if (database)
+        return database->model;
+    if (ownerRecord)
+        return ownerRecord->model();
+    return nullptr;
+}
+
+int TableData::allocateId()
+{
+    int id;
+    if (ModelData *m = model())
+        id = m->nextId++;
+    else
+        id = localNextId;
+    // a detached table's own rows may already hold ids above the model's counter
+    while (byId.contains(id))
+        ++id;
+    if (ModelData *m = model())
+        m->noteId(id);
+    if (id >= localNextId)
+        localNextId = id + 1;
+    return id;
+}
+
+void TableData::noteIdsInUse(const RecordData &record)
+{
+    if (record.id >= localNextId)
+        localNextId = record.id + 1;
+    ModelData *m = model();
+    if (!m)
+        return;
+    m->noteId(record.id);
+    for (const FieldCell &cell : record.cells) {
+        if (!cell.nested)
+            continue;
+        for (const auto &row : qAsConst(cell.nested->rows))
+            cell.nested->noteIdsInUse(*row);
+    }
+}
+
+void TableData::insertRow(int position, const QSharedPointer<RecordData> &record)
+{
+    if (!record)
+        throw KDSException(QStringLiteral("a null record cannot be added to table \"%1\"").arg(fullName()));
+    if (record->table)
+        throw KDSException(QStringLiteral("the record already belongs to table \"%1\"").arg(record->table->fullName()));
+    if (record->schema != schema)
+        throw KDSException(QStringLiteral("the record was not made by table \"%1\"").arg(fullName()));
+    if (position < 0 || position > rows.size())
+        throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(position).arg(fullName()));
+    if (record->id < 1)
+        record->id = allocateId();
+    else if (byId.contains(record->id))
+        throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName()).arg(record->id));
+    rows.insert(position, record);
+    byId.insert(record->id, record.data());
+    record->table = this;
+    record->positionHint = position;
+    noteIdsInUse(*record);
+}
+
+QSharedPointer<RecordData> TableData::takeRow(int position)
+{
+    if (position < 0 || position >= rows.size())
+        throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(position).arg(fullName()));
+    QSharedPointer<RecordData> record = rows.takeAt(position);
+    byId.remove(record->id);
+    record->table = nullptr;
+    record->positionHint = -1;
+    return record;
+}
+
+void TableData::moveRow(int from, int to)
+{
+    if (from < 0 || from >= rows.size() || to < 0 || to >= rows.size())
+        throw KDSException(QStringLiteral("cannot move row %1 to %2 in table \"%3\" of %4 rows")
+                               .arg(from).arg(to).arg(fullName()).arg(rows.size()));
+    rows.move(from, to);
+}
+
+void TableData::clearRows()
+{
+    for (const auto &row : qAsConst(rows)) {
+        row->table = nullptr;
+        row->positionHint = -1;
+    }
+    rows.clear();
+    byId.clear();
+}
+
+// ---- databases and models -----------------------------------------------------------------------
+
+DatabaseData::~DatabaseData()
+{
+    for (const auto &table : qAsConst(tables)) {
+        if (table->database == this)
+            table->database = nullptr;
+    }
+}
+
+ModelData::~ModelData()
+{
+    for (const auto &database : qAsConst(databases)) {
+        if (database->model == this)
+            database->model = nullptr;
+    }
+}
+
+// ---- deep copies --------------------------------------------------------------------------------
+
+QSharedPointer<RecordData> cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema)
+{
+    auto copy = QSharedPointer<RecordData>::create(schema);
+    copy->id = source.id;
+    copy->tag = source.tag;
+    copy->cells.resize(source.cells.size());
+    for (size_t i = 0; i < source.cells.size(); ++i) {
+        const FieldCell &from = source.cells[i];
+        FieldCell &to = copy->cells[i];
+        to.data = from.data;
+        to.expr = from.expr;
+        if (from.nested) {
+            const auto &nestedSchema = schema == source.schema ? from.nested->schema
+                                                               : schema->fields.at(static_cast<int>(i))->nested;
+            to.nested = cloneTable(*from.nested, nestedSchema);
+            to.nested->ownerRecord = copy.data();
+            to.nested->ownerFieldIndex = static_cast<int>(i);
+        }
+    }
+    return copy;
+}
+
+QSharedPointer<TableData> cloneTable(const TableData &source, const QSharedPointer<TableSchemaData> &schema)
+{
+    auto copy = QSharedPointer<TableData>::create(schema);
+    copy->nameSpace = source.nameSpace;
+    copy->name = source.name;
+    copy->kind = source.kind;
+    copy->tag = source.tag;
+    copy->localNextId = source.localNextId;
+    copy->rows.reserve(source.rows.size());
+    copy->byId.reserve(source.rows.size());
+    for (const auto &row : source.rows) {
+        auto r = cloneRecord(*row, schema);
+        r->table = copy.data();
+        copy->byId.insert(r->id, r.data());
+        copy->rows.append(r);
+    }
+    return copy;
+}
+
+// ---- values -------------------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void refuse(const FieldSchemaData &field, const QVariant &value, const char *typeName)
+{
+    throw KDSException(QStringLiteral("the value \"%1\" cannot be stored in the %2 field \"%3\"")
+                           .arg(value.toString(), QLatin1String(typeName), field.name));
+}
+
+} // namespace
+
+QVariant convertForField(const FieldSchemaData &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (field.dataType) {
+    case dtInteger: {
+        if (value.type() == QVariant::String && value.toString().trimmed().isEmpty())
+            return QVariant();
+        bool ok = false;
+        if (value.type() == QVariant::Double) {
+            const double d = value.toDouble();
+            if (!std::isfinite(d) || d > 2147483647.0 || d < -2147483648.0)
+                refuse(field, value, "integer");
+            return QVariant(static_cast<int>(std::llround(d)));
+        }
+        const qlonglong n = value.type() == QVariant::String ? value.toString().trimmed().toLongLong(&ok)
+                                                             : value.toLongLong(&ok);
+        if (!ok || n > 2147483647LL || n < -2147483648LL)
+            refuse(field, value, "integer");
+        return QVariant(static_cast<int>(n));
+    }
+    case dtFloat: {
+        if (value.type() == QVariant::String && value.toString().trimmed().isEmpty())
+            return QVariant();
+        bool ok = false;
+        const double d = value.type() == QVariant::String ? value.toString().trimmed().toDouble(&ok)
+                                                          : value.toDouble(&ok);
+        if (!ok)
+            refuse(field, value, "float");
+        return QVariant(d);
+    }
+    case dtBoolean: {
+        if (value.type() == QVariant::String) {
+            const QString text = value.toString().trimmed().toLower();
+            if (text == QLatin1String("true") || text == QLatin1String("1"))
+                return QVariant(true);
+            if (text == QLatin1String("false") || text == QLatin1String("0"))
+                return QVariant(false);
+            if (text.isEmpty())
+                return QVariant();
+            refuse(field, value, "boolean");
+        }
+        if (!value.canConvert<bool>())
+            refuse(field, value, "boolean");
+        return QVariant(value.toBool());
+    }
+    case dtDateTime: {
+        QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            refuse(field, value, "date-time");
+        return QVariant(dt);
+    }
+    case dtBytes:
+        return QVariant(value.toByteArray());
+    case dtTable:
+        refuse(field, value, "table");
+    case dtString:
+    case dtUnknown:
+        break;
+    }
+    return QVariant(value.toString());
+}
+
+} // namespace kdsp

@@ -1,0 +1,166 @@
+#pragma once
+
+// Private data behind the engine's value handles. Handles hold a QSharedPointer to one of these;
+// owners hold their children strongly and children point back with raw pointers, which the owner
+// clears when it dies or lets a child go, so a handle that outlives its owner sees a detached object
+// instead of a dangling one. Nothing here is global: different models may be used on different
+// threads at once.
+
+#include "KDSTypes.h"
+
+#include <QEnableSharedFromThis>
+#include <QHash>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <vector>
+
+namespace kdsp {
+
+struct TableSchemaData;
+struct TableData;
+struct DatabaseData;
+struct ModelData;
+
+struct FieldSchemaData
+{
+    QString name;
+    KDSDataType dataType = dtString;
+    KDSFieldKind kind = fkData;
+    QString masterTable;                     // full name of the referenced table, empty for none
+    QString nullExpr;                        // kind 6: the value while the stored data is null
+    QSharedPointer<TableSchemaData> nested;  // kind 7: schema of the nested table
+    int index = -1;
+};
+
+struct MacroDefData
+{
+    QString code;
+    QString aliasCode;
+    QString description;
+    QString valueExpr;
+    QString extData;
+    QString remark;
+};
+
+struct TableSchemaData
+{
+    QVector<QSharedPointer<FieldSchemaData>> fields;
+    QHash<QString, int> byName;        // exact spelling
+    QHash<QString, int> byFoldedName;  // lower case, for case-insensitive lookups
+    QString primaryKey;
+    int primaryKeyIndex = -1;
+    QVector<QSharedPointer<MacroDefData>> macros;
+    QStringList indexFields;
+
+    int indexOf(const QString &name) const;
+    /// Throws KDSException for an empty or duplicate (case-insensitive) name.
+    QSharedPointer<FieldSchemaData> addField(const QString &name, KDSDataType type, KDSFieldKind kind);
+    void setPrimaryKey(const QString &name);
+    /// A deep copy: nested schemas and macros are copied too.
+    QSharedPointer<TableSchemaData> clone() const;
+};
+
+/// The stored content of one field of one record.
+struct FieldCell
+{
+    QVariant data;                   // null QVariant = no stored data
+    QString expr;                    // expression text (the content of a kind-4 field)
+    QSharedPointer<TableData> nested;
+};
+
+struct RecordData : QEnableSharedFromThis<RecordData>
+{
+    explicit RecordData(const QSharedPointer<TableSchemaData> &s) : schema(s) {}
+    ~RecordData();
+    RecordData(const RecordData &) = delete;
+    RecordData &operator=(const RecordData &) = delete;
+
+    TableData *table = nullptr;  // owning table, null while detached
+    QSharedPointer<TableSchemaData> schema;
+    int id = -1;                 // an id below 1 is unset: the table gives one on insertion
+    int tag = 0;
+    mutable int positionHint = -1;
+    std::vector<FieldCell> cells;
+
+    const FieldCell *cellAt(int index) const;
+    FieldCell &cellForWrite(int index);
+    /// The nested table of a kind-7 field, made on first use.
+    QSharedPointer<TableData> nestedTable(int index);
+    ModelData *model() const;
+    int recNo() const;
+    /// Changes the id; keeps the owning table's index right and refuses a duplicate.
+    void changeId(int newId);
+};
+
+struct TableData : QEnableSharedFromThis<TableData>
+{
+    explicit TableData(const QSharedPointer<TableSchemaData> &s) : schema(s) {}
+    ~TableData();
+    TableData(const TableData &) = delete;
+    TableData &operator=(const TableData &) = delete;
+
+    DatabaseData *database = nullptr;  // for a table of a database
+    RecordData *ownerRecord = nullptr; // for a nested table
+    int ownerFieldIndex = -1;
+    QSharedPointer<TableSchemaData> schema;
+    QString nameSpace;
+    QString name;
+    int kind = 0;
+    int tag = 0;
+    int localNextId = 1;
+    QVector<QSharedPointer<RecordData>> rows;
+    QHash<int, RecordData *> byId;
+
+    QString fullName() const;
+    ModelData *model() const;
+    int allocateId();
+    /// Keeps the id counters above an id that is now in use (also of every nested row of the record).
+    void noteIdsInUse(const RecordData &record);
+    void insertRow(int position, const QSharedPointer<RecordData> &record);
+    QSharedPointer<RecordData> takeRow(int position);
+    void moveRow(int from, int to);
+    void clearRows();
+};
+
+struct DatabaseData : QEnableSharedFromThis<DatabaseData>
+{
+    ~DatabaseData();
+    ModelData *model = nullptr;
+    QString name;
+    QVector<QSharedPointer<TableData>> tables;
+};
+
+struct ModelData : QEnableSharedFromThis<ModelData>
+{
+    ModelData() = default;
+    ~ModelData();
+    ModelData(const ModelData &) = delete;
+    ModelData &operator=(const ModelData &) = delete;
+
+    QVector<QSharedPointer<DatabaseData>> databases;
+    int nextId = 1;  // ids are given from here and never reused within the model
+    int tag = 0;
+    int mode = 0;
+    bool loadModelState = false;
+    QString version;
+
+    void noteId(int id) { if (id >= nextId) nextId = id + 1; }
+};
+
+/// Deep copies that keep ids. The copy is detached; nested tables are copied row by row. The copy
+/// uses the given schema, which must have the source's layout (the source's own, or a clone of it).
+QSharedPointer<TableData> cloneTable(const TableData &source, const QSharedPointer<TableSchemaData> &schema);
+QSharedPointer<RecordData> cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema);
+
+/// Converts a value to the field's type; throws KDSException when it cannot be stored there.
+QVariant convertForField(const FieldSchemaData &field, const QVariant &value);
+
+/// Evaluates the expression text of a kind-4 or kind-6 field on a record. An expression that cannot
+/// be evaluated answers a null value; it never throws.
+QVariant evaluateFieldExpression(const RecordData &record, const QString &text);
+
+} // namespace kdsp

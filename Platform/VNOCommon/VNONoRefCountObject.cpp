@@ -1,0 +1,3 @@
+#include "VNONoRefCountObject.h"
+
+VNONoRefCountObject::~VNONoRefCountObject() = default;

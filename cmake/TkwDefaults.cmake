@@ -1,0 +1,53 @@
+# Shared compile settings for every target of the project.
+include(GenerateExportHeader)
+
+if(TKW_SANITIZE)
+  add_compile_options(-fsanitize=${TKW_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${TKW_SANITIZE})
+endif()
+
+# Strict Qt: no implicit conversions between bytes and text, no keywords, no foreach.
+function(tkw_apply_defaults target)
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS QT_NO_FOREACH
+    QT_MESSAGELOGCONTEXT QT_STRICT_ITERATORS)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+    -Woverloaded-virtual -Wcast-qual)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    # g++ 12 reports QSharedPointer's own reference counting as a use after free (a known false positive)
+    target_compile_options(${target} PRIVATE -Wno-use-after-free)
+  endif()
+  if(TKW_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# A shared library of the project with its generated export header (<name>_export.h, MACRO <NAME>_EXPORT).
+function(tkw_add_shared_library target)
+  cmake_parse_arguments(ARG "" "EXPORT_NAME" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  tkw_apply_defaults(${target})
+  generate_export_header(${target}
+    BASE_NAME ${ARG_EXPORT_NAME}
+    EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/include/${target}_export.h)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>)
+endfunction()
+
+# One QtTest program registered with CTest.
+function(tkw_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  tkw_apply_defaults(${name})
+  target_link_libraries(${name} PRIVATE Qt5::Core Qt5::Test ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE TKW_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
