@@ -245,6 +245,17 @@ void TableData::moveRow(int from, int to)
     rows.move(from, to);
 }
 
+void TableData::reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder)
+{
+    if (newOrder.size() != rows.size())
+        throw KDSException(QStringLiteral("a new order of table \"%1\" must hold every row once").arg(fullName()));
+    for (const auto &row : newOrder) {
+        if (!row || row->table != this)
+            throw KDSException(QStringLiteral("a new order of table \"%1\" must hold every row once").arg(fullName()));
+    }
+    rows = newOrder;
+}
+
 void TableData::clearRows()
 {
     for (const auto &row : qAsConst(rows)) {

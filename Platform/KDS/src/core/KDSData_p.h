@@ -1,6 +1,10 @@
 #pragma once
 
-// Private data behind the engine's value handles. Handles hold a QSharedPointer to one of these;
+// Private data behind the engine's value handles. Every structural change of a table passes through
+// insertRow, takeRow, moveRow, reorderRows and clearRows, and every change of a record's id through
+// changeId; field contents change only through KDSFieldAccess_p.h.
+//
+// Handles hold a QSharedPointer to one of these;
 // owners hold their children strongly and children point back with raw pointers, which the owner
 // clears when it dies or lets a child go, so a handle that outlives its owner sees a detached object
 // instead of a dangling one. Nothing here is global: different models may be used on different
@@ -123,6 +127,8 @@ struct TableData : QEnableSharedFromThis<TableData>
     void insertRow(int position, const QSharedPointer<RecordData> &record);
     QSharedPointer<RecordData> takeRow(int position);
     void moveRow(int from, int to);
+    /// Puts the rows into a new order (a permutation of the current rows, as sorting makes).
+    void reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder);
     void clearRows();
 };
 
