@@ -1,0 +1,411 @@
+#include "KDSTestModels.h"
+
+#include "KDSException.h"
+#include "KDSField.h"
+#include "KDSRecordList.h"
+
+#include <QtTest>
+
+using namespace testmodels;
+
+namespace {
+
+KDSTable table(const KDSModel &model, const QString &name)
+{
+    return model.findTable(QStringLiteral("BusinessDB"), name);
+}
+
+QStringList names(const KDSRecordList &records)
+{
+    QStringList result;
+    for (const KDSRecord &record : records.records())
+        result << record.asString(QStringLiteral("Name"));
+    return result;
+}
+
+} // namespace
+
+class tst_KDSRecord : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fieldsByNameIgnoreCaseAndByPosition();
+    void unknownFieldRaises();
+    void typedValues_data();
+    void typedValues();
+    void valuesThatDoNotFitAreRefused_data();
+    void valuesThatDoNotFitAreRefused();
+    void nullStatesPerKind_data();
+    void nullStatesPerKind();
+    void expressionsAreKeptAsText();
+    void nestedTables();
+    void masterRecords();
+    void detailRecords_data();
+    void detailRecords();
+    void detailRecordsSurviveALoop();
+    void assignCopiesByName();
+    void assignIntoAStoredRecord();
+    void fieldAssign();
+};
+
+void tst_KDSRecord::fieldsByNameIgnoreCaseAndByPosition()
+{
+    KDSModel model = bidModel();
+    KDSRecord node = addNode(table(model, QStringLiteral("BidNode")), QStringLiteral("一号楼"));
+    QCOMPARE(node.findField(QStringLiteral("name")).asString(), QStringLiteral("一号楼"));
+    QCOMPARE(node.fields(2).name(), QStringLiteral("Name"));
+    QCOMPARE(node.fields(2), node.field(QStringLiteral("NAME")));
+    QVERIFY(!node.fields(99).isValid());
+    QVERIFY(!node.fields(-1).isValid());
+    QCOMPARE(node.fieldCount(), 8);
+    QVERIFY(node.hasField(QStringLiteral("jl_httype")));
+    QCOMPARE(node.field(QStringLiteral("Name")).record(), node);
+    QCOMPARE(node.field(QStringLiteral("Amount")).dataType(), dtFloat);
+}
+
+void tst_KDSRecord::unknownFieldRaises()
+{
+    KDSModel model = bidModel();
+    KDSRecord node = addNode(table(model, QStringLiteral("BidNode")), QStringLiteral("a"));
+    try {
+        node.setValue(QStringLiteral("NoSuchField"), 1);
+        QFAIL("an unknown field was written");
+    } catch (const KDSException &e) {
+        QVERIFY(e.getMessage().contains(QStringLiteral("NoSuchField")));
+        QVERIFY(e.getMessage().contains(QStringLiteral("BidNode")));
+    }
+    QVERIFY_EXCEPTION_THROWN(node.value(QStringLiteral("NoSuchField")), KDSException);
+    QVERIFY_EXCEPTION_THROWN(KDSField().setValue(1), KDSException);
+}
+
+void tst_KDSRecord::typedValues_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QVariant>("read");
+
+    QTest::newRow("int") << QStringLiteral("JL_HTType") << QVariant(2) << QVariant(2);
+    QTest::newRow("int from text") << QStringLiteral("JL_HTType") << QVariant(QStringLiteral(" 12 ")) << QVariant(12);
+    QTest::newRow("int from float rounds") << QStringLiteral("JL_HTType") << QVariant(2.6) << QVariant(3);
+    QTest::newRow("int from empty text is null") << QStringLiteral("JL_HTType") << QVariant(QString()) << QVariant();
+    QTest::newRow("float") << QStringLiteral("Amount") << QVariant(0.1) << QVariant(0.1);
+    QTest::newRow("float from text") << QStringLiteral("Amount") << QVariant(QStringLiteral("120.5")) << QVariant(120.5);
+    QTest::newRow("float from int") << QStringLiteral("Amount") << QVariant(3) << QVariant(3.0);
+    QTest::newRow("bool") << QStringLiteral("IsLeaf") << QVariant(true) << QVariant(true);
+    QTest::newRow("bool from text") << QStringLiteral("IsLeaf") << QVariant(QStringLiteral("False")) << QVariant(false);
+    QTest::newRow("bool from int") << QStringLiteral("IsLeaf") << QVariant(1) << QVariant(true);
+    QTest::newRow("text from number") << QStringLiteral("Name") << QVariant(25) << QVariant(QStringLiteral("25"));
+    QTest::newRow("null") << QStringLiteral("Name") << QVariant() << QVariant();
+}
+
+void tst_KDSRecord::typedValues()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, written);
+    QFETCH(QVariant, read);
+    KDSModel model = bidModel();
+    KDSRecord node = addNode(table(model, QStringLiteral("BidNode")), QStringLiteral("a"));
+    node.setValue(field, written);
+    const QVariant value = node.value(field);
+    QCOMPARE(value.isNull(), read.isNull());
+    if (!read.isNull()) {
+        QCOMPARE(value.type(), read.type());
+        QCOMPARE(value, read);
+    }
+}
+
+void tst_KDSRecord::valuesThatDoNotFitAreRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("written");
+    QTest::newRow("text into int") << QStringLiteral("JL_HTType") << QVariant(QStringLiteral("abc"));
+    QTest::newRow("overflowing int") << QStringLiteral("JL_HTType") << QVariant(qlonglong(1) << 40);
+    QTest::newRow("huge float into int") << QStringLiteral("JL_HTType") << QVariant(1e20);
+    QTest::newRow("text into float") << QStringLiteral("Amount") << QVariant(QStringLiteral("12,5x"));
+    QTest::newRow("text into bool") << QStringLiteral("IsLeaf") << QVariant(QStringLiteral("maybe"));
+    QTest::newRow("value into table") << QStringLiteral("PrjInfo") << QVariant(1);
+}
+
+void tst_KDSRecord::valuesThatDoNotFitAreRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, written);
+    KDSModel model = bidModel();
+    KDSRecord node = addNode(table(model, QStringLiteral("BidNode")), QStringLiteral("a"));
+    node.setValue(QStringLiteral("JL_HTType"), 1);
+    node.setValue(QStringLiteral("Amount"), 2.0);
+    try {
+        node.setValue(field, written);
+        QFAIL("a value that does not fit was stored");
+    } catch (const KDSException &e) {
+        QVERIFY2(e.getMessage().contains(field), qPrintable(e.getMessage()));
+    }
+    QCOMPARE(node.asInteger(QStringLiteral("JL_HTType")), 1); // the old value stays
+    QCOMPARE(node.asFloat(QStringLiteral("Amount")), 2.0);
+}
+
+void tst_KDSRecord::nullStatesPerKind_data()
+{
+    // what the value and the stored data say for each kind, before and after a write
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("useExpression");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("nullBefore");
+    QTest::addColumn<bool>("dataNullBefore");
+    QTest::addColumn<QVariant>("valueAfter");
+    QTest::addColumn<bool>("dataNullAfter");
+
+    QTest::newRow("plain data") << QStringLiteral("Code") << false << QStringLiteral("010101")
+                                << true << true << QVariant(QStringLiteral("010101")) << false;
+    QTest::newRow("expression") << QStringLiteral("QuantityExpr") << true << QStringLiteral("25")
+                                << true << true << QVariant(25.0) << false;
+    QTest::newRow("expression set as value") << QStringLiteral("QuantityExpr") << false << QStringLiteral("7")
+                                             << true << true << QVariant(7.0) << false;
+    QTest::newRow("expression that does not evaluate") << QStringLiteral("QuantityExpr") << true << QStringLiteral("DL_QDL")
+                                                       << true << true << QVariant() << false;
+    // a kind-6 field reads its null expression while its data is null
+    QTest::newRow("null-expression data") << QStringLiteral("Quantity") << false << QStringLiteral("3")
+                                          << false << true << QVariant(3.0) << false;
+    QTest::newRow("calculated") << QStringLiteral("Rate") << false << QStringLiteral("1.5")
+                                << true << true << QVariant(1.5) << false;
+}
+
+void tst_KDSRecord::nullStatesPerKind()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, useExpression);
+    QFETCH(QString, content);
+    QFETCH(bool, nullBefore);
+    QFETCH(bool, dataNullBefore);
+    QFETCH(QVariant, valueAfter);
+    QFETCH(bool, dataNullAfter);
+
+    KDSModel model = bidModel();
+    KDSTable bills = table(model, QStringLiteral("FBFX:BQItem"));
+    KDSRecord bill = bills.newRecord();
+    bills.append(bill);
+    KDSField f = bill.field(field);
+    QCOMPARE(f.isNull(), nullBefore);
+    QCOMPARE(f.dataIsNull(), dataNullBefore);
+    if (useExpression)
+        f.setExpression(content);
+    else
+        f.setValue(content);
+    QCOMPARE(f.value(), valueAfter);
+    QCOMPARE(f.isNull(), valueAfter.isNull());
+    QCOMPARE(f.dataIsNull(), dataNullAfter);
+
+    f.setDataIsNull(true);
+    QVERIFY(f.dataIsNull());
+    QCOMPARE(f.isNull(), nullBefore);
+    f.setIsNull(false); // a cleared field gets its type's empty value back
+    QVERIFY(!f.dataIsNull());
+}
+
+void tst_KDSRecord::expressionsAreKeptAsText()
+{
+    KDSModel model = bidModel();
+    KDSTable bills = table(model, QStringLiteral("FBFX:BQItem"));
+    KDSRecord bill = bills.newRecord();
+    bills.append(bill);
+    bill.setExpression(QStringLiteral("QuantityExpr"), QStringLiteral("-.2"));
+    QCOMPARE(bill.expression(QStringLiteral("QuantityExpr")), QStringLiteral("-.2"));
+    QCOMPARE(bill.asFloat(QStringLiteral("QuantityExpr")), -0.2);
+    // any field may carry an expression text beside its data
+    bill.setValue(QStringLiteral("Code"), QStringLiteral("A"));
+    bill.setExpression(QStringLiteral("Code"), QStringLiteral("IIF(1,2,3)"));
+    QCOMPARE(bill.asString(QStringLiteral("Code")), QStringLiteral("A"));
+    QCOMPARE(bill.expression(QStringLiteral("Code")), QStringLiteral("IIF(1,2,3)"));
+    bill.field(QStringLiteral("Flags")).setAsBytes(QByteArray("\x00\x01", 2));
+    QCOMPARE(bill.field(QStringLiteral("Flags")).asBytes(), QByteArray("\x00\x01", 2));
+}
+
+void tst_KDSRecord::nestedTables()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    KDSRecord node = addNode(nodes, QStringLiteral("a"));
+    KDSField infoField = node.field(QStringLiteral("PrjInfo"));
+    QCOMPARE(infoField.fieldKind(), fkTable);
+    QVERIFY(infoField.dataIsNull());
+    KDSTable info = infoField.asTable();
+    QVERIFY(!info.isNull());
+    QCOMPARE(info, infoField.asTable()); // the same nested table on every call
+    QCOMPARE(info.ownerField(), infoField);
+    QCOMPARE(info.ownerField().record(), node);
+    QCOMPARE(info.model(), model);
+    QVERIFY(info.database().isNull());
+    QCOMPARE(info.schema(), nodes.schema().findFieldSchema(QStringLiteral("PrjInfo")).nestedSchema());
+
+    KDSRecord row = info.newRecord();
+    row.setValue(QStringLiteral("Code"), QStringLiteral("CBidNameID"));
+    info.append(row);
+    QVERIFY(row.id() >= 1);
+    QCOMPARE(row.model(), model);
+    QVERIFY(!infoField.dataIsNull());
+    QVERIFY(infoField.value().isNull()); // a table field has no value of its own
+    QVERIFY(node.field(QStringLiteral("Name")).asTable().isNull());
+    // nested ids come from the model's counter too
+    QVERIFY(addNode(nodes, QStringLiteral("b")).id() > row.id());
+
+    infoField.setIsNull(true);
+    QCOMPARE(info.recordCount(), 0);
+
+    // a detached record's nested rows get ids; inserting it moves the model's counter past them
+    KDSRecord detached = nodes.newRecord();
+    KDSTable detachedInfo = detached.field(QStringLiteral("PrjInfo")).asTable();
+    KDSRecord high = detachedInfo.newRecord();
+    high.setID(500);
+    detachedInfo.append(high);
+    QVERIFY(detachedInfo.model().isNull());
+    nodes.append(detached);
+    QCOMPARE(detachedInfo.model(), model);
+    QVERIFY(model.nextRecordID() > 500);
+}
+
+void tst_KDSRecord::masterRecords()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    KDSTable periods = table(model, QStringLiteral("JL_Period"));
+    KDSRecord root = addNode(nodes, QStringLiteral("root"));
+    KDSRecord child = addNode(nodes, QStringLiteral("child"), root.id());
+    KDSRecord period = periods.newRecord();
+    period.setValue(QStringLiteral("Name"), QStringLiteral("第1期"));
+    periods.append(period);
+    child.setValue(QStringLiteral("PeriodID"), period.id());
+
+    QCOMPARE(child.masterRecord(QStringLiteral("PID")), root);
+    QCOMPARE(child.field(QStringLiteral("pid")).masterRecord(), root);
+    QCOMPARE(child.masterRecord(QStringLiteral("PeriodID")), period);
+    QVERIFY(root.masterRecord(QStringLiteral("PID")).isNull());           // no value
+    QVERIFY(child.masterRecord(QStringLiteral("Name")).isNull());         // no reference
+    QVERIFY(child.masterRecord(QStringLiteral("NoSuchField")).isNull());  // no field
+    child.setValue(QStringLiteral("PID"), 999);
+    QVERIFY(child.masterRecord(QStringLiteral("PID")).isNull());          // dangling id
+}
+
+void tst_KDSRecord::detailRecords_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("default link") << QString() << false << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("named link") << QStringLiteral("~PID") << false << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("recursive, depth first") << QStringLiteral("~PID") << true
+                                            << QStringList{QStringLiteral("a"), QStringLiteral("a1"), QStringLiteral("a2"),
+                                                           QStringLiteral("b")};
+    QTest::newRow("unknown link field") << QStringLiteral("~Nothing") << false << QStringList();
+}
+
+void tst_KDSRecord::detailRecords()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, recursive);
+    QFETCH(QStringList, expected);
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    KDSRecord root = addNode(nodes, QStringLiteral("root"));
+    KDSRecord a = addNode(nodes, QStringLiteral("a"), root.id());
+    addNode(nodes, QStringLiteral("other"));
+    addNode(nodes, QStringLiteral("b"), root.id());
+    addNode(nodes, QStringLiteral("a1"), a.id());
+    addNode(nodes, QStringLiteral("a2"), a.id());
+    QCOMPARE(names(root.detailRecords(QStringLiteral("BidNode"), link, recursive)), expected);
+    QVERIFY(root.detailRecords(QStringLiteral("NoSuchTable"), link, recursive).isEmpty());
+}
+
+void tst_KDSRecord::detailRecordsSurviveALoop()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    KDSRecord a = addNode(nodes, QStringLiteral("a"), -1, 1);
+    addNode(nodes, QStringLiteral("b"), 1, 2);
+    a.setValue(QStringLiteral("PID"), 2); // a loop in bad data must not recurse forever
+    QCOMPARE(names(a.detailRecords(QStringLiteral("BidNode"), QString(), true)), QStringList{QStringLiteral("b")});
+}
+
+void tst_KDSRecord::assignCopiesByName()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    KDSRecord source = addNode(nodes, QStringLiteral("源"), -1, 8);
+    source.setValue(QStringLiteral("Amount"), 1.25);
+    source.setExpression(QStringLiteral("Name"), QStringLiteral("text expr"));
+    KDSTable info = source.field(QStringLiteral("PrjInfo")).asTable();
+    KDSRecord infoRow = info.newRecord();
+    infoRow.setValue(QStringLiteral("Value"), QStringLiteral("v"));
+    info.append(infoRow);
+
+    // another model whose table names the fields in other case and order and lacks some
+    KDSModel other = KDSModel::create();
+    KDSTableSchema schema = KDSTableSchema::create();
+    schema.addField(QStringLiteral("AMOUNT"), dtString);
+    schema.addField(QStringLiteral("name"), dtString);
+    schema.addField(QStringLiteral("BidNodeID"), dtInteger);
+    schema.addField(QStringLiteral("Extra"), dtInteger);
+    KDSTableSchema nested = schema.addField(QStringLiteral("prjinfo"), dtTable, fkTable).nestedSchema();
+    nested.addField(QStringLiteral("value"), dtString);
+    schema.setPrimaryKey(QStringLiteral("BidNodeID"));
+    KDSTable target = other.addDatabase(QStringLiteral("BusinessDB")).addTable(schema, QString(), QStringLiteral("BidNode"));
+    KDSRecord copy = target.newRecord();
+    copy.setValue(QStringLiteral("Extra"), 5);
+    copy.assign(source);
+
+    QCOMPARE(copy.id(), 8); // the key is copied too
+    QCOMPARE(copy.asString(QStringLiteral("amount")), QStringLiteral("1.25"));
+    QCOMPARE(copy.asString(QStringLiteral("Name")), QStringLiteral("源"));
+    QCOMPARE(copy.expression(QStringLiteral("Name")), QStringLiteral("text expr"));
+    QCOMPARE(copy.asInteger(QStringLiteral("Extra")), 5); // fields the source lacks stay
+    KDSTable copiedInfo = copy.field(QStringLiteral("PrjInfo")).asTable();
+    QCOMPARE(copiedInfo.recordCount(), 1);
+    QCOMPARE(copiedInfo[0].id(), infoRow.id());
+    QCOMPARE(copiedInfo[0].asString(QStringLiteral("Value")), QStringLiteral("v"));
+
+    // null states travel too
+    source.setIsNull(QStringLiteral("Amount"), true);
+    copy.assign(source);
+    QVERIFY(copy.isNull(QStringLiteral("Amount")));
+}
+
+void tst_KDSRecord::assignIntoAStoredRecord()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    KDSRecord stored = addNode(nodes, QStringLiteral("stored"), -1, 3);
+    addNode(nodes, QStringLiteral("taken"), -1, 4);
+
+    KDSRecord noId = nodes.newRecord();
+    noId.setValue(QStringLiteral("Name"), QStringLiteral("template"));
+    stored.assign(noId); // a source without an id leaves the stored record's id alone
+    QCOMPARE(stored.id(), 3);
+    QCOMPARE(stored.asString(QStringLiteral("Name")), QStringLiteral("template"));
+
+    KDSRecord clash = nodes.newRecord();
+    clash.setID(4);
+    QVERIFY_EXCEPTION_THROWN(stored.assign(clash), KDSException);
+    QCOMPARE(nodes.findByID(3), stored);
+    stored.assign(stored); // assigning a record to itself changes nothing
+    QCOMPARE(stored.asString(QStringLiteral("Name")), QStringLiteral("template"));
+}
+
+void tst_KDSRecord::fieldAssign()
+{
+    KDSModel model = bidModel();
+    KDSTable bills = table(model, QStringLiteral("FBFX:BQItem"));
+    KDSRecord bill = bills.newRecord();
+    bills.append(bill);
+    bill.setExpression(QStringLiteral("QuantityExpr"), QStringLiteral("10"));
+    bill.field(QStringLiteral("Rate")).assign(bill.field(QStringLiteral("QuantityExpr")));
+    QCOMPARE(bill.expression(QStringLiteral("Rate")), QStringLiteral("10"));
+    QVERIFY(bill.field(QStringLiteral("Rate")).dataIsNull()); // the expression had no stored data
+    bill.setValue(QStringLiteral("Quantity"), 4.0);
+    bill.field(QStringLiteral("Rate")).assign(bill.field(QStringLiteral("Quantity")));
+    QCOMPARE(bill.asFloat(QStringLiteral("Rate")), 4.0);
+    QVERIFY_EXCEPTION_THROWN(bill.field(QStringLiteral("Rate")).assign(KDSField()), KDSException);
+}
+
+QTEST_GUILESS_MAIN(tst_KDSRecord)
+#include "tst_kdsrecord.moc"
