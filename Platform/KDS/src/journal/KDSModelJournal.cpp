@@ -65,38 +65,40 @@ struct SinkTarget
 {
     kdsp::TableData *table = nullptr;
     int index = -1; // -1: the insert sinks
+    QString missing; // what is absent when table is null
 };
 
-// The table and field sinks attach to; null table when absent.
+// The table and field sinks attach to; a null table when either is absent.
 SinkTarget findTarget(const KDSModel &model, const QString &databaseName, const QString &tableFullName,
                       const QString *fieldName)
 {
+    SinkTarget target;
     const KDSTable table = model.findTable(databaseName, tableFullName);
-    if (table.isNull())
-        return SinkTarget();
-    SinkTarget target{table.data().data(), -1};
-    if (fieldName) {
-        target.index = target.table->schema->indexOf(*fieldName);
-        if (target.index < 0)
-            return SinkTarget();
+    if (table.isNull()) {
+        target.missing = QStringLiteral("the model has no table \"%1\" in database \"%2\"").arg(tableFullName, databaseName);
+        return target;
     }
+    if (fieldName) {
+        target.index = table.data()->schema->indexOf(*fieldName);
+        if (target.index < 0) {
+            target.missing = QStringLiteral("table \"%1\" has no field \"%2\"").arg(tableFullName, *fieldName);
+            return target;
+        }
+    }
+    target.table = table.data().data();
     return target;
 }
 
 SinkTarget attachTarget(const KDSModel &model, const QString &databaseName, const QString &tableFullName,
                         const QString *fieldName, bool nullEvent)
 {
-    const QString where = fieldName ? QStringLiteral("field \"%1\" of table \"%2\" in database \"%3\"")
-                                          .arg(*fieldName, tableFullName, databaseName)
-                                    : QStringLiteral("table \"%1\" in database \"%2\"").arg(tableFullName, databaseName);
     if (model.isNull())
-        throw KDSException(QStringLiteral("a sink cannot be attached to %1 of a null model").arg(where));
+        throw KDSException(QStringLiteral("a sink cannot be attached to table \"%1\" of a null model").arg(tableFullName));
     if (nullEvent)
-        throw KDSException(QStringLiteral("a null sink cannot be attached to %1").arg(where));
+        throw KDSException(QStringLiteral("a null sink cannot be attached to table \"%1\"").arg(tableFullName));
     const SinkTarget target = findTarget(model, databaseName, tableFullName, fieldName);
     if (!target.table)
-        throw KDSException(QStringLiteral("a sink cannot be attached to %1: the model has no such %2")
-                               .arg(where, fieldName ? QStringLiteral("field") : QStringLiteral("table")));
+        throw KDSException(QStringLiteral("a sink cannot be attached: %1").arg(target.missing));
     return target;
 }
 
