@@ -146,6 +146,8 @@ private Q_SLOTS:
     void undoRevertsNewestFirst();
     void newChangeClearsRedo();
     void undoRefusedDuringAChange();
+    void undoAfterUnrecordedChangesLosesNothing_data();
+    void undoAfterUnrecordedChangesLosesNothing();
 };
 
 void tst_KDSJournal::cancelRestoresTheModel()
@@ -439,6 +441,67 @@ void tst_KDSJournal::undoRefusedDuringAChange()
     model.endUpdate();
     QVERIFY(model.undo());
     QCOMPARE(billAt(model, 0).asString(QStringLiteral("Name")), QStringLiteral("bill 0"));
+}
+
+void tst_KDSJournal::undoAfterUnrecordedChangesLosesNothing_data()
+{
+    QTest::addColumn<Change>("recorded");
+    QTest::addColumn<Change>("unrecorded");
+    QTest::addColumn<QStringList>("names");
+    const auto named = [](const QString &name) {
+        return Change([name](KDSModel &m) {
+            KDSRecord r = bills(m).newRecord();
+            r.setValue(QStringLiteral("Name"), name);
+            bills(m).insert(name == QLatin1String("early") ? 0 : bills(m).recordCount(), r);
+        });
+    };
+    const QStringList all{QStringLiteral("bill 0"), QStringLiteral("bill 1"), QStringLiteral("bill 2"),
+                          QStringLiteral("bill 3")};
+    QTest::newRow("clear, then a row added") << Change([](KDSModel &m) { bills(m).clear(); }) << named(QStringLiteral("late"))
+                                            << (all + QStringList{QStringLiteral("late")});
+    // a row comes back at its old position
+    QTest::newRow("remove, then a row inserted before") << Change([](KDSModel &m) { bills(m).remove(1); })
+                                                        << named(QStringLiteral("early"))
+                                                        << QStringList{QStringLiteral("early"), QStringLiteral("bill 1"),
+                                                                       QStringLiteral("bill 0"), QStringLiteral("bill 2"),
+                                                                       QStringLiteral("bill 3")};
+    QTest::newRow("insert, then the row removed") << named(QStringLiteral("x"))
+                                                  << Change([](KDSModel &m) { bills(m).remove(4); }) << all;
+    QTest::newRow("id, then the old id taken") << Change([](KDSModel &m) { billAt(m, 0).setID(500); })
+                                               << Change([](KDSModel &m) { billAt(m, 1).setID(1); }) << all; // the id bill 0 had
+    QTest::newRow("move, then a row removed") << Change([](KDSModel &m) { bills(m).move(0, 3); })
+                                              << Change([](KDSModel &m) { bills(m).remove(0); })
+                                              << QStringList{QStringLiteral("bill 0"), QStringLiteral("bill 2"),
+                                                             QStringLiteral("bill 3")};
+}
+
+// Changes made while commands are paused are not in the undo history; undoing an older command around
+// them puts back what still fits and never loses, doubles or corrupts a row.
+void tst_KDSJournal::undoAfterUnrecordedChangesLosesNothing()
+{
+    QFETCH(Change, recorded);
+    QFETCH(Change, unrecorded);
+    QFETCH(QStringList, names);
+    KDSModel model = makeModel();
+    QCOMPARE(billAt(model, 0).id(), 1);
+    recorded(model);
+    model.beginPauseCommand();
+    unrecorded(model);
+    model.endPauseCommand();
+    QVERIFY(model.undo());
+
+    QStringList found;
+    QSet<int> ids;
+    for (int i = 0; i < bills(model).recordCount(); ++i) {
+        const KDSRecord r = billAt(model, i);
+        found.append(r.asString(QStringLiteral("Name")));
+        QCOMPARE(bills(model).findByID(r.id()), r);
+        QCOMPARE(r.recNo(), i);
+        ids.insert(r.id());
+    }
+    QCOMPARE(found, names);
+    QCOMPARE(ids.size(), found.size());
+    QVERIFY(model.redo());
 }
 
 QTEST_GUILESS_MAIN(tst_KDSJournal)
