@@ -4,6 +4,7 @@
 #include "journal/KDSJournal_p.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <cmath>
 
@@ -267,9 +268,12 @@ void TableData::reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder)
 {
     if (newOrder.size() != rows.size())
         throw KDSException(QStringLiteral("a new order of table \"%1\" must hold every row once").arg(fullName()));
+    QSet<const RecordData *> seen;
+    seen.reserve(newOrder.size());
     for (const auto &row : newOrder) {
-        if (!row || row->table != this)
+        if (!row || row->table != this || seen.contains(row.data()))
             throw KDSException(QStringLiteral("a new order of table \"%1\" must hold every row once").arg(fullName()));
+        seen.insert(row.data());
     }
     if (newOrder == rows)
         return;

@@ -179,6 +179,8 @@ void fillDefault(RecordData &record, int index)
 
 void copyField(RecordData &target, int targetIndex, const RecordData &source, int sourceIndex)
 {
+    if (&target == &source && targetIndex == sourceIndex)
+        return; // a field copied onto itself keeps what it has (a nested table would lose its rows)
     const FieldSchemaData &to = fieldSchema(target, targetIndex);
     const FieldSchemaData &from = fieldSchema(source, sourceIndex);
     if (isKey(target, targetIndex) || isKey(source, sourceIndex)) {
@@ -221,7 +223,11 @@ void assignRecord(RecordData &target, const RecordData &source)
     ChangeScope scope(target.model());
     const bool sameLayout = target.schema == source.schema;
     const int count = target.schema->fields.size();
+    // a record in a table keeps its identity: only a record in no table takes over the source's id
+    const int keptKey = target.table ? target.schema->primaryKeyIndex : -1;
     for (int i = 0; i < count; ++i) {
+        if (i == keptKey)
+            continue;
         const int from = sameLayout ? i : source.schema->indexOf(target.schema->fields.at(i)->name);
         if (from >= 0)
             copyField(target, i, source, from);
