@@ -63,8 +63,13 @@ private Q_SLOTS:
     void nullExpressionField();
     void expressionFieldsThatReadEachOther_data();
     void expressionFieldsThatReadEachOther();
+    void nestedAggregatesInAFieldAreBounded_data();
+    void nestedAggregatesInAFieldAreBounded();
     void errors_data();
     void errors();
+    void namesOfNestedTablesAreCheckedBeforeAnyRecord();
+    void oddTexts_data();
+    void oddTexts();
     void quotedText_data();
     void quotedText();
     void compiledFilterFollowsSchemaChanges();
@@ -332,6 +337,37 @@ void tst_KDSExpr::expressionFieldsThatReadEachOther()
     QCOMPARE(t.createRecordList(QStringLiteral("F0 > 0")).count(), expected.isValid() ? 1 : 0);
 }
 
+void tst_KDSExpr::nestedAggregatesInAFieldAreBounded_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("three levels: 60^3 rows visited") << 3 << QVariant(60.0);
+    QTest::newRow("four levels: 60^4 rows, beyond the bound") << 4 << QVariant();
+}
+
+void tst_KDSExpr::nestedAggregatesInAFieldAreBounded()
+{
+    QFETCH(int, levels);
+    QFETCH(QVariant, expected);
+
+    KDSModel model = KDSModel::create();
+    KDSTable t = model.addDatabase(QStringLiteral("BusinessDB"))
+                     .addTable(makeSchema("ID", {{"N", dtInteger}, {"Q", dtFloat, fkExpression}}), QString(), QStringLiteral("T"));
+    for (int i = 1; i <= 60; ++i)
+        addRow(t, i, {{"N", 1}});
+    QString expression = QStringLiteral("ID > 0");
+    for (int i = 0; i < levels; ++i)
+        expression = QStringLiteral("T.N[%1].Sum").arg(i == 0 ? expression : expression + QStringLiteral(" > 0"));
+    t.record(0).setExpression(QStringLiteral("Q"), expression);
+
+    QElapsedTimer timer;
+    timer.start();
+    const QVariant actual = t.record(0).value(QStringLiteral("Q"));
+    QVERIFY2(sameResult(actual, expected), qPrintable(show(actual) + QStringLiteral(" != ") + show(expected)));
+    QVERIFY2(timer.elapsed() < 10000, "bounded evaluation took too long");
+}
+
 void tst_KDSExpr::errors_data()
 {
     QTest::addColumn<QString>("table");
@@ -366,6 +402,17 @@ void tst_KDSExpr::errors_data()
     QTest::newRow("number out of range") << node << "PID = 1e999" << 7 << "number out of range";
 }
 
+void tst_KDSExpr::namesOfNestedTablesAreCheckedBeforeAnyRecord()
+{
+    const KDSModel model = m_model.clone();
+    KDSTable resource = exprtest::table(model, QStringLiteral("Resource"));
+    resource.clear();
+    QVERIFY(resource.createRecordList(QStringLiteral("ResourceDetail.ResID[RowID = 1].Sum > 0")).isEmpty());
+    QVERIFY_EXCEPTION_THROWN(resource.createRecordList(QStringLiteral("ResourceDetail.ResID[Rowid = 1 and Nope = 2].Sum > 0")),
+                             KDSException);
+    QVERIFY_EXCEPTION_THROWN(resource.createRecordList(QStringLiteral("ResourceDetail.Nope[RowID = 1].Sum > 0")), KDSException);
+}
+
 void tst_KDSExpr::errors()
 {
     QFETCH(QString, table);
@@ -390,6 +437,70 @@ void tst_KDSExpr::errors()
             QVERIFY2(message.contains(QLatin1Char('"') + condition + QLatin1Char('"')), qPrintable(message));
         }
     }
+}
+
+void tst_KDSExpr::oddTexts_data()
+{
+    // texts of the kind the fuzzer feeds: as a filter they either work or throw KDSException; as a
+    // field's expression they read as a value or null, never throw
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("conditionThrows");
+    QTest::addColumn<QVariant>("fieldValue");
+
+    QTest::newRow("open bracket") << "(" << true << QVariant();
+    QTest::newRow("close bracket") << ")" << true << QVariant();
+    QTest::newRow("tilde") << "~" << true << QVariant();
+    QTest::newRow("dot") << "." << true << QVariant();
+    QTest::newRow("sign and dot") << "-." << true << QVariant();
+    QTest::newRow("number and dot") << "1. = 1" << false << QVariant(s("true"));
+    QTest::newRow("number and two dots") << "1..5" << true << QVariant();
+    QTest::newRow("quote in a text") << "''''" << false << QVariant();
+    QTest::newRow("overflow") << "1e308 * 10 > 0" << false << QVariant();
+    QTest::newRow("open call") << "Pos(" << true << QVariant();
+    QTest::newRow("empty list") << "PID in []" << true << QVariant();
+    QTest::newRow("NUL character") << QString(QStringLiteral("PID") + QChar(0) + QStringLiteral("= 1")) << true << QVariant();
+    QTest::newRow("lone surrogate") << QString(QStringLiteral("PID = ") + QChar(0xD800)) << true << QVariant();
+    QTest::newRow("Chinese name") << QString::fromUtf8("名称 = 1") << true << QVariant(s("false"));  // unknown: null
+    QTest::newRow("wrong arity of IIF") << "IIF(1, 2)" << true << QVariant();
+    QTest::newRow("aggregate of no table") << "ResourceDetails.ResID[1 = 1].Sum > 0" << true << QVariant(s("false"));
+    QTest::newRow("long reference chain") << "~PID.~PID.~PID.~PID.~PID.Name = 'x'" << false << QVariant();
+    QString sum = QStringLiteral("1");
+    QString conjunction = QStringLiteral("PID > 0");
+    QString list = QStringLiteral("NodeType in [0");
+    for (int i = 0; i < 5000; ++i) {
+        sum += QStringLiteral("+1");
+        conjunction += QStringLiteral(" and PID > 0");
+        list += QStringLiteral(",0");
+    }
+    QTest::newRow("long sum") << sum << false << QVariant(5001.0);
+    QTest::newRow("long conjunction") << conjunction << false << QVariant(true);
+    QTest::newRow("long list") << QString(list + QLatin1Char(']')) << false << QVariant(false);
+}
+
+void tst_KDSExpr::oddTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, conditionThrows);
+    QFETCH(QVariant, fieldValue);
+
+    const KDSTable node = exprtest::table(m_model, QStringLiteral("BidNode"));
+    bool thrown = false;
+    try {
+        node.createRecordList(text);
+    } catch (const KDSException &) {
+        thrown = true;
+    }
+    QCOMPARE(thrown, conditionThrows);
+
+    KDSModel model = KDSModel::create();
+    KDSTable t = model.addDatabase(QStringLiteral("BusinessDB")).addTable(
+        makeSchema("ID", {{"PID", dtInteger}, {"NodeType", dtInteger}, {"V", dtString, fkExpression}}), QString(), QStringLiteral("T"));
+    const KDSRecord record = addRow(t, 1, {{"PID", 1}, {"NodeType", 1}, {"V", text}});
+    const QVariant actual = record.value(QStringLiteral("V"));  // never throws
+    if (fieldValue.isValid())
+        QCOMPARE(actual.toString(), fieldValue.toString());
+    else if (conditionThrows)
+        QVERIFY(actual.isNull());  // a syntax error
 }
 
 void tst_KDSExpr::quotedText_data()

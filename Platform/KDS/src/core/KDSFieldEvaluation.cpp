@@ -14,9 +14,10 @@ namespace {
 // Expression fields may read each other. Reading one evaluates its expression, which may read
 // another, and so on; these limits keep that finite: a field already being evaluated on the same
 // record (a cycle) reads as null, nesting is bounded, and so is the total work one outermost read may
-// cause (fields that each read several others could otherwise multiply without a cycle).
+// cause (fields that each read several others, or nested aggregates, could otherwise multiply
+// without a cycle). A unit of work is one field evaluated or one row visited by an aggregate.
 constexpr int c_maxNesting = 16;
-constexpr int c_maxEvaluationsPerRead = 100000;
+constexpr long c_maxWorkPerRead = 1000000;
 
 struct Evaluation
 {
@@ -27,7 +28,7 @@ struct Evaluation
 struct FieldEvaluationState
 {
     QVarLengthArray<Evaluation, c_maxNesting> active;
-    int evaluations = 0;
+    long remaining = c_maxWorkPerRead;
     bool exhausted = false;
 };
 
@@ -40,7 +41,7 @@ public:
     NestingGuard(const RecordData &record, const QString &text)
     {
         FieldEvaluationState &state = t_state;
-        if (state.exhausted || state.active.size() >= c_maxNesting || ++state.evaluations > c_maxEvaluationsPerRead) {
+        if (state.exhausted || state.active.size() >= c_maxNesting || --state.remaining < 0) {
             state.exhausted = true;
             return;
         }
@@ -57,7 +58,7 @@ public:
         if (m_admitted)
             state.active.removeLast();
         if (state.active.isEmpty()) {
-            state.evaluations = 0;
+            state.remaining = c_maxWorkPerRead;
             state.exhausted = false;
         }
     }
@@ -66,7 +67,13 @@ public:
 
     bool admitted() const { return m_admitted; }
     // An outermost read whose nested reads ran out of budget has no trustworthy value.
-    bool outermostExhausted() const { return t_state.active.size() == 1 && t_state.exhausted; }
+    bool outermostExhausted() const
+    {
+        if (t_state.remaining < 0)
+            t_state.exhausted = true;
+        return t_state.active.size() == 1 && t_state.exhausted;
+    }
+    long *workBudget() const { return &t_state.remaining; }
 
 private:
     bool m_admitted = false;
@@ -99,6 +106,7 @@ QVariant evaluateFieldExpression(const RecordData &record, const QString &text)
     try {
         const QSharedPointer<const CompiledExpr> compiled = ExprCache::compile(*record.schema, text, ExprMode::FieldValue);
         ExprEvaluator evaluator;
+        evaluator.setWorkBudget(guard.workBudget());
         const ExprValue value = evaluator.evaluate(*compiled, record);
         if (guard.outermostExhausted() || value.type == ExprValue::List)
             return QVariant();

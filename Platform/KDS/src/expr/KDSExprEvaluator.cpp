@@ -127,8 +127,10 @@ bool ExprEvaluator::resolvePath(const ExprNode &node, const RecordData &record, 
         TableData *table = findTable(*current, link.masterTable);
         if (!table)
             return false;
-        const QVariant id = readValue(*current, index);
-        const RecordData *next = table->byId.value(id.toInt(), nullptr);
+        double id = 0.0;
+        if (!ExprValue::fromVariant(readValue(*current, index)).toNumber(&id) || id < 1 || id > 2147483647.0)
+            return false;
+        const RecordData *next = table->byId.value(qRound(id), nullptr);
         if (!next)
             return false;
         index = next->schema->indexOf(name);
@@ -183,6 +185,8 @@ ExprValue ExprEvaluator::aggregate(const ExprNode &node, const RecordData &recor
             return ExprValue();
         const auto rows = table ? table->rows : QVector<QSharedPointer<RecordData>>();
         for (const auto &row : rows) {
+            if (m_budget && --*m_budget < 0)
+                return ExprValue();
             if (!eval(*condition->root, *row, *condition).truth())
                 continue;
             const ExprValue value = ExprValue::fromVariant(readValue(*row, field));

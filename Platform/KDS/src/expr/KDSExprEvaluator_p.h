@@ -22,6 +22,9 @@ public:
     /// Forgets the tables found so far; for use after code outside the engine ran and may have
     /// changed the model.
     void forgetTables() { m_tables.clear(); }
+    /// Makes every row that an aggregate visits take one unit from the counter; once it drops below
+    /// zero, aggregates give null. Null (the default) leaves the work unbounded.
+    void setWorkBudget(long *remaining) { m_budget = remaining; }
 
 private:
     ExprValue eval(const ExprNode &node, const RecordData &record, const CompiledExpr &expr);
@@ -38,6 +41,7 @@ private:
         TableData *table;
     };
     QVarLengthArray<FoundTable, 8> m_tables;
+    long *m_budget = nullptr;
 };
 
 } // namespace kdsp

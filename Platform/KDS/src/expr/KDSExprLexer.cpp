@@ -57,7 +57,8 @@ QVector<ExprToken> ExprLexer::tokenize(const QString &text, int start, int end)
             int j = i;
             while (j < end && isDigit(text.at(j)))
                 ++j;
-            if (at(j) == QLatin1Char('.') && isDigit(at(j + 1))) {
+            if (at(j) == QLatin1Char('.') && at(j + 1) != QLatin1Char('.')) {
+                // "12." is a number too, as the engine's number reader takes it
                 ++j;
                 while (j < end && isDigit(text.at(j)))
                     ++j;

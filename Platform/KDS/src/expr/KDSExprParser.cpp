@@ -391,6 +391,13 @@ ExprParser::NodePtr ExprParser::parseAggregate(const ExprToken &table)
         const int index = m_schema.indexOf(table.text);
         if (index >= 0 && m_schema.fields.at(index)->kind == fkTable)
             node->field = index;
+        const TableSchemaData *nested = node->field >= 0 ? m_schema.fields.at(node->field)->nested.data() : nullptr;
+        if (nested && m_mode == ExprMode::Condition) {
+            // the nested schema is known now: report its unknown names before any record is read
+            if (nested->indexOf(field.text) < 0)
+                fail(table, QStringLiteral("unknown field \"%1\" in table \"%2\"").arg(field.text, table.text));
+            ExprParser(m_text, node->spanStart, node->spanEnd, *nested, m_mode).parse();
+        }
     }
     return node;
 }

@@ -13,13 +13,15 @@ namespace kdsp {
 
 namespace {
 
-int compareNullsFirst(const ExprValue &a, const ExprValue &b)
+// A total order, as sorting needs one: nulls first, then values of one type compared among
+// themselves, values of different types (a field without a fixed type) grouped by type.
+int compareForSort(const ExprValue &a, const ExprValue &b)
 {
-    const bool aNull = !a.isScalar();
-    const bool bNull = !b.isScalar();
-    if (aNull || bNull)
-        return aNull == bNull ? 0 : (aNull ? -1 : 1);
-    return compareValues(a, b);
+    const int aType = a.isScalar() ? a.type : ExprValue::Null;
+    const int bType = b.isScalar() ? b.type : ExprValue::Null;
+    if (aType != bType)
+        return aType < bType ? -1 : 1;
+    return aType == ExprValue::Null ? 0 : compareValues(a, b);
 }
 
 } // namespace
@@ -66,7 +68,7 @@ bool SortKeys::sort(QVector<QSharedPointer<RecordData>> &rows) const
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (int k = 0; k < keyCount; ++k) {
-            int c = compareNullsFirst(values.at(a * keyCount + k), values.at(b * keyCount + k));
+            int c = compareForSort(values.at(a * keyCount + k), values.at(b * keyCount + k));
             if (m_keys.at(k).descending)
                 c = -c;
             if (c != 0)
