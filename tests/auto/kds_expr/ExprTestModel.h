@@ -183,9 +183,14 @@ inline KDSModel buildModel()
     return model;
 }
 
+/// A table of the business database by name, or "Table/id/Field" for the nested table of a record.
 inline KDSTable table(const KDSModel &model, const QString &name)
 {
-    return model.findTable(QStringLiteral("BusinessDB"), name);
+    const QStringList parts = name.split(QLatin1Char('/'));
+    const KDSTable top = model.findTable(QStringLiteral("BusinessDB"), parts.at(0));
+    if (parts.size() < 3)
+        return top;
+    return top.findByID(parts.at(1).toInt()).field(parts.at(2)).asTable();
 }
 
 /// Ids of the records, joined by ",": "3,5".

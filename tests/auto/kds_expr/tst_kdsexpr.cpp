@@ -99,6 +99,8 @@ void tst_KDSExpr::conditions_data()
     QTest::newRow("contract-outside children of the group") << node << "(PID = 2) and (JL_HTType <> 0)" << "4,5";
     QTest::newRow("contract-outside nodes") << node << "JL_HTType <> 0" << "4,5";
     QTest::newRow("resource by code") << "Resource" << "Code = 'C0001'" << "10,13";
+    QTest::newRow("detail row of a bid node and a job resource")
+        << "Resource/10/ResourceDetail" << "(BidNodeID = 4) && (ResID = 18)" << "102";
     QTest::newRow("resource by code with a quote") << "Resource" << "Code = 'O''Neil'" << "11";
     QTest::newRow("period, value on the left") << "JL_Period" << "(51=JL_PeriodID)" << "51";
     QTest::newRow("project information title") << "ProjectInfoTitle" << "ProjectInfoTitleID = 61" << "61";

@@ -348,33 +348,38 @@ void tst_KDSViews::sortErrors()
 
 void tst_KDSViews::locate_data()
 {
+    QTest::addColumn<bool>("nested");  // the detail rows of node 2 instead of the nodes
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QVariant>("values");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("expected");  // -1: not found
 
-    QTest::newRow("one key") << "Code" << QVariant(QStringLiteral("B")) << 0 << 3;
-    QTest::newRow("from a position") << "Code" << QVariant(QStringLiteral("B")) << 3 << 6;
-    QTest::newRow("from past the match") << "Code" << QVariant(QStringLiteral("P")) << 1 << -1;
-    QTest::newRow("text is exact") << "Code" << QVariant(QStringLiteral("p")) << 0 << -1;
-    QTest::newRow("two keys") << "PID;NodeType" << varArrayOf({1, 3}) << 0 << 3;
-    QTest::newRow("two keys, spaced") << " NodeType ; Code " << varArrayOf({3, QStringLiteral("B")}) << 4 << 6;
-    QTest::newRow("number as text") << "CostTypeNo" << QVariant(QStringLiteral("2")) << 0 << 3;
-    QTest::newRow("one value in a list") << "CostTypeNo" << varArrayOf({1}) << 0 << 2;
-    QTest::newRow("null never matches") << "CostTypeNo" << QVariant() << 0 << -1;
-    QTest::newRow("negative start is the start") << "Code" << QVariant(QStringLiteral("P")) << -3 << 1;
-    QTest::newRow("none") << "PID;NodeType" << varArrayOf({1, 4}) << 0 << -1;
+    QTest::newRow("one key") << false << "Code" << QVariant(QStringLiteral("B")) << 0 << 3;
+    QTest::newRow("from a position") << false << "Code" << QVariant(QStringLiteral("B")) << 3 << 6;
+    QTest::newRow("from past the match") << false << "Code" << QVariant(QStringLiteral("P")) << 1 << -1;
+    QTest::newRow("text is exact") << false << "Code" << QVariant(QStringLiteral("p")) << 0 << -1;
+    QTest::newRow("two keys") << false << "PID;NodeType" << varArrayOf({1, 3}) << 0 << 3;
+    QTest::newRow("two keys, spaced") << false << " NodeType ; Code " << varArrayOf({3, QStringLiteral("B")}) << 4 << 6;
+    QTest::newRow("number as text") << false << "CostTypeNo" << QVariant(QStringLiteral("2")) << 0 << 3;
+    QTest::newRow("one value in a list") << false << "CostTypeNo" << varArrayOf({1}) << 0 << 2;
+    QTest::newRow("null never matches") << false << "CostTypeNo" << QVariant() << 0 << -1;
+    QTest::newRow("negative start is the start") << false << "Code" << QVariant(QStringLiteral("P")) << -3 << 1;
+    QTest::newRow("none") << false << "PID;NodeType" << varArrayOf({1, 4}) << 0 << -1;
+    QTest::newRow("period and key of a nested row") << true << "Period;Key" << varArrayOf({2, QStringLiteral("y")}) << 0 << 23;
+    QTest::newRow("keys in any order, a number as text") << true << "Key;Period" << varArrayOf({QStringLiteral("x"), QStringLiteral("2")}) << 0 << 22;
 }
 
 void tst_KDSViews::locate()
 {
+    QFETCH(bool, nested);
     QFETCH(QString, keys);
     QFETCH(QVariant, values);
     QFETCH(int, from);
     QFETCH(int, expected);
 
     Fixture f;
-    const KDSRecord found = f.node.locate(keys, values, from);
+    const KDSTable table = nested ? f.node.findByID(2).field(QStringLiteral("Detail")).asTable() : f.node;
+    const KDSRecord found = table.locate(keys, values, from);
     QCOMPARE(found.isNull() ? -1 : found.id(), expected);
 }
 
