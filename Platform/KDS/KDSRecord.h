@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UXCData.h"
 #include "kds_export.h"
 
 #include <QSharedPointer>
@@ -67,6 +68,12 @@ public:
     /// Scratch value; not stored in files.
     int tag() const;
     void setTag(int tag);
+
+    // ---- expressions ----
+
+    /// Evaluates an expression on this record, names read as in a filter (docs/engine.md,
+    /// "Expressions"). Throws KDSException with the text for a syntax error or an unknown name.
+    UXCData evalExpr(const QString &expression) const;
 
     bool operator==(const KDSRecord &other) const { return d == other.d; }
     bool operator!=(const KDSRecord &other) const { return d != other.d; }

@@ -27,6 +27,7 @@
 
 namespace kdsp {
 
+class ExprCache;
 struct TableSchemaData;
 struct TableData;
 struct DatabaseData;
@@ -72,6 +73,9 @@ struct TableSchemaData
     int primaryKeyIndex = -1;
     QVector<QSharedPointer<MacroDefData>> macros;
     QStringList indexFields;
+    /// Expressions compiled against this schema (see expr/KDSExprCache_p.h), made on first use; a
+    /// clone starts without.
+    mutable std::shared_ptr<ExprCache> exprCache;
 
     int indexOf(const QString &name) const;
     /// Throws KDSException for an empty or duplicate (case-insensitive) name.
