@@ -8,6 +8,7 @@
 #include "PRXTransitionMemory_p.h"
 #include "PRXTransitionThread.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <algorithm>
@@ -61,6 +62,10 @@ void PRXTransitionThreadManager::startThreadList()
         if (m_running) {
             QEventLoop loop;
             connect(this, &PRXTransitionThreadManager::threadExecEnd, &loop, &QEventLoop::quit);
+            // Started from inside a queued call, a local loop of the glib dispatcher does not see the
+            // events queued behind that call (a worker's main-thread request among them) until something
+            // new is posted; this event is that something.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::None));
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
     } catch (...) {

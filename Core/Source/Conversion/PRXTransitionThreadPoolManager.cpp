@@ -8,6 +8,7 @@
 #include "PRXTransitionPoolThread.h"
 #include "PRXTransitionRunnable.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <algorithm>
@@ -101,6 +102,10 @@ bool PRXTransitionThreadPoolManager::waitForDone()
     if (active) {
         QEventLoop loop;
         connect(this, &PRXTransitionThreadPoolManager::threadExecEnd, &loop, &QEventLoop::quit);
+        // Started from inside a queued call, a local loop of the glib dispatcher does not see the events
+        // queued behind that call (a worker's main-thread request among them) until something new is
+        // posted; this event is that something.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::None));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         waitToAbNormal();
     }

@@ -177,15 +177,16 @@ void tst_PRXTransitionThreadPoolManager::failures_data()
     QTest::addColumn<quint32>("fileSize");
     QTest::addColumn<int>("failure");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("executed");
+    QTest::addColumn<int>("maxExecuted");
     QTest::newRow("worker part throws; nothing further starts")
         << 1 << quint32(0) << int(Failure::InExecute) << int(FailureKind::Framework) << 1;
     QTest::newRow("main-thread part throws")
         << 1 << quint32(0) << int(Failure::InMain) << int(FailureKind::Standard) << 1;
     QTest::newRow("after part throws") << 1 << quint32(0) << int(Failure::InAfter) << int(FailureKind::Framework) << 1;
-    // Two threads wait for memory while the third runs and throws: both must wake and end.
+    // Two threads wait for memory while the third runs and throws: both must wake and end. The failing
+    // runnable's end may wake one of them before the pool is stopped, so that one may still run.
     QTest::newRow("threads waiting for memory end after a failure")
-        << 3 << c_nLargeFile << int(Failure::InExecute) << int(FailureKind::Framework) << 1;
+        << 3 << c_nLargeFile << int(Failure::InExecute) << int(FailureKind::Framework) << 2;
 }
 
 // Every runnable fails if it runs; the first failure stops the pool, reaches the caller, and everything
@@ -196,7 +197,7 @@ void tst_PRXTransitionThreadPoolManager::failures()
     QFETCH(quint32, fileSize);
     QFETCH(int, failure);
     QFETCH(int, kind);
-    QFETCH(int, executed);
+    QFETCH(int, maxExecuted);
     Watchdog watchdog;
     SystemOverride system(ideal, c_nTotal, c_nTotal);
     Bench bench;
@@ -216,7 +217,8 @@ void tst_PRXTransitionThreadPoolManager::failures()
         QVERIFY(!pool.waitForDone());
         QCOMPARE(form.calls.first(), QStringLiteral("joint:off"));
         QCOMPARE(form.calls.last(), QStringLiteral("joint:on"));
-        QCOMPARE(Trace::count(bench.trace.entries(), Event::ExecuteStart), executed);
+        const int executed = Trace::count(bench.trace.entries(), Event::ExecuteStart);
+        QVERIFY(executed >= 1 && executed <= maxExecuted);
     }
     QCOMPARE(Trace::count(bench.trace.entries(), Event::Destroyed), 3);
 }
