@@ -44,6 +44,7 @@ void PRXTransitionThreadManager::addThread(IPRXTransitionProject *project)
         throw PRXException(QStringLiteral("PRXTransitionThreadManager::addThread: no project to convert"), -1);
     auto *thread = new PRXTransitionThread(project, this);
     connect(thread, &QThread::finished, this, &PRXTransitionThreadManager::threadEnd, Qt::QueuedConnection);
+    connect(thread, &QThread::finished, thread, [thread] { thread->noteFinishedEmitted(); }, Qt::DirectConnection);
     // Emitted on this thread, so it runs the progress update at once.
     connect(thread, &PRXTransitionThread::endThread, this, &PRXTransitionThreadManager::onUpdateProgressForm,
             Qt::AutoConnection);
