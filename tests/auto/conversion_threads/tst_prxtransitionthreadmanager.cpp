@@ -67,6 +67,7 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void firstFailureIsRethrown();
+    void secondRunWaitsForItsThreads();
     void unstartedProjectsAreDeleted();
     void nullProjectIsRefused();
     void extecuteRunsOnTheCallingThread_data();
@@ -398,6 +399,22 @@ void tst_PRXTransitionThreadManager::firstFailureIsRethrown()
         QCOMPARE(e.getMessage(), QStringLiteral("project 2 failed"));
     }
     QCOMPARE(Trace::count(bench.trace.entries(), Event::After), 2);
+}
+
+void tst_PRXTransitionThreadManager::secondRunWaitsForItsThreads()
+{
+    Watchdog watchdog;
+    SystemOverride system(2);
+    Bench bench;
+    PRXTransitionThreadManager manager(nullptr, c_sTitle);
+    for (int run = 1; run <= 2; ++run) {
+        Script script;
+        script.id = run;
+        script.workerWork = [] { QThread::msleep(5); };
+        manager.addThread(new RecordingProject(bench, script));
+        manager.startThreadList();
+        QCOMPARE(Trace::count(bench.trace.entries(), Event::Destroyed), run);
+    }
 }
 
 void tst_PRXTransitionThreadManager::unstartedProjectsAreDeleted()

@@ -275,11 +275,13 @@ void tst_PRXTransitionThreadPoolManager::destroyedWhileThreadsWaitAndRun()
     SystemOverride system(2, c_nTotal, c_nTotal);
     Bench bench(2);
     std::atomic<bool> destroying{false};
-    auto *pool = new PRXTransitionThreadPoolManager(nullptr, c_sTitle);
+    RecordingProgressForm form;
+    auto *pool = new PRXTransitionThreadPoolManager(&form, c_sTitle);
     addProjects(*pool, bench, 1, 2, true, c_nLargeFile);
     // Stopped before the start, startThreadList starts the threads and returns without waiting.
     pool->setAbNormal(0);
     pool->startThreadList();
+    QCOMPARE(form.calls, (QStringList{QStringLiteral("joint:off"), QStringLiteral("joint:on")}));
     QVERIFY(bench.trace.waitFor([](const QVector<TraceEntry> &e) { return Trace::count(e, Event::ExecuteStart) == 1; }));
     QTest::qSleep(20); // the other thread settles into its wait
 
