@@ -49,3 +49,8 @@ void PlatformTrace::clear()
     const std::lock_guard<std::mutex> lock(t.mutex);
     t.entries.clear();
 }
+
+QString PlatformTrace::modelText(const KDSModel &model)
+{
+    return model.isNull() ? QStringLiteral("null") : QStringLiteral("model ") + model.version();
+}

@@ -2,6 +2,8 @@
 
 #include "prx_export.h"
 
+#include "KDSModel.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,4 +18,7 @@ public:
     /// The entries that start with the prefix ("TKWHTModelEditUtils::").
     static QStringList entries(const QString &prefix);
     static void clear();
+    /// How a model shows in an entry: by the version that wrote it ("model 5.2300.2.527"), which tells
+    /// an old model from a new one; "null" for none.
+    static QString modelText(const KDSModel &model);
 };
