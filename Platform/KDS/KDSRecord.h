@@ -53,7 +53,8 @@ public:
     void setExpression(const QString &name, const QString &expression);
 
     /// Copies every field both records have (by name, ignoring case): data, expression, null state,
-    /// and nested tables row by row with their ids. The primary key is copied as well.
+    /// and nested tables row by row with their ids. A record in no table takes over the source's id
+    /// too; a record in a table keeps its own.
     void assign(const KDSRecord &source);
 
     /// The record whose id the field holds, in the field's master table; null when there is none.
