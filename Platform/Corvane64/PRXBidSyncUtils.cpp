@@ -1,0 +1,8 @@
+#include "PRXBidSyncUtils.h"
+
+#include "PlatformTrace.h"
+
+void PRXBidSyncUtils::syncCostIndex(const KDSModel &job, const KDSRecord &bidNode)
+{
+    PlatformTrace::record(QStringLiteral("PRXBidSyncUtils::syncCostIndex(%1, %2)").arg(PlatformTrace::modelText(job)).arg(bidNode.id()));
+}

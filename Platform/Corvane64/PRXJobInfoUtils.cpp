@@ -1,0 +1,32 @@
+#include "PRXJobInfoUtils.h"
+
+#include "PRXOptionReader_p.h"
+#include "PlatformTrace.h"
+
+void PRXJobInfoUtils::setJobName(const KDSModel &job, const QString &name)
+{
+    PlatformTrace::record(QStringLiteral("PRXJobInfoUtils::setJobName(%1)").arg(name));
+    KDSField field = prxp::optionField(job, QStringLiteral("JobName"));
+    if (field.isValid())
+        field.setAsString(name);
+}
+
+QString PRXJobInfoUtils::getBQEstiStyleName(const KDSModel &job)
+{
+    return prxp::optionText(job, QStringLiteral("BQEstiStyleName"));
+}
+
+QString PRXJobInfoUtils::getNormDBSeriesID(const KDSModel &job)
+{
+    return prxp::optionText(job, QStringLiteral("NormDBSeriesID"));
+}
+
+int PRXJobInfoUtils::getNormDBID(const KDSModel &job)
+{
+    return prxp::optionInt(job, QStringLiteral("NormDBID"), -1);
+}
+
+int PRXJobInfoUtils::getProjTaxMethod(const KDSModel &job)
+{
+    return prxp::optionInt(job, QStringLiteral("TaxMethod"), 0);
+}

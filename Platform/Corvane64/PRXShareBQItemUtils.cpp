@@ -1,0 +1,12 @@
+#include "PRXShareBQItemUtils.h"
+
+#include "KDSField.h"
+#include "PlatformTrace.h"
+
+void PRXShareBQItemUtils::sysTitleItemBQRateLocked(const KDSRecord &bill, const QString &linkField)
+{
+    PlatformTrace::record(QStringLiteral("PRXShareBQItemUtils::sysTitleItemBQRateLocked(%1, %2)").arg(bill.id()).arg(linkField));
+    KDSField locked = bill.masterRecord(linkField).findField(QStringLiteral("BQRateLocked"));
+    if (locked.isValid())
+        locked.setAsBoolean(true);
+}

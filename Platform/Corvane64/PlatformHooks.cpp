@@ -1,0 +1,12 @@
+#include "PlatformHooks.h"
+
+PlatformHooks &PlatformHooks::instance()
+{
+    static PlatformHooks hooks;
+    return hooks;
+}
+
+void PlatformHooks::reset()
+{
+    *this = PlatformHooks();
+}

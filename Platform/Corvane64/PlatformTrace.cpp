@@ -1,0 +1,56 @@
+#include "PlatformTrace.h"
+
+#include <mutex>
+
+namespace {
+
+struct Trace
+{
+    std::mutex mutex;
+    QStringList entries;
+};
+
+Trace &trace()
+{
+    static Trace instance;
+    return instance;
+}
+
+} // namespace
+
+void PlatformTrace::record(const QString &entry)
+{
+    Trace &t = trace();
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    t.entries.append(entry);
+}
+
+QStringList PlatformTrace::entries()
+{
+    Trace &t = trace();
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    return t.entries;
+}
+
+QStringList PlatformTrace::entries(const QString &prefix)
+{
+    QStringList result;
+    const QStringList all = entries();
+    for (const QString &entry : all) {
+        if (entry.startsWith(prefix))
+            result << entry;
+    }
+    return result;
+}
+
+void PlatformTrace::clear()
+{
+    Trace &t = trace();
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    t.entries.clear();
+}
+
+QString PlatformTrace::modelText(const KDSModel &model)
+{
+    return model.isNull() ? QStringLiteral("null") : QStringLiteral("model ") + model.version();
+}

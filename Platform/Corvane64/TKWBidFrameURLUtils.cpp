@@ -1,0 +1,3 @@
+#include "TKWBidFrameURLUtils.h"
+
+const QString TKWBidFrameURLUtils::PreviewCostAnalysisGridFrame = QStringLiteral("PreviewCostAnalysisGridFrame");

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "prx_export.h"
+
+#include "KDSModel.h"
+#include "KDSRecord.h"
+#include "KDSTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+/// Measurement-period utilities of the data model.
+class PRX_EXPORT TKWPeriodUtils
+{
+public:
+    /// The job's snapshot row of a period in a `JobOptionPeriod` table, found by its `JL_PeriodID` and
+    /// `BidNodeID`; with create, a missing row is appended with both set. Null when absent (or the table
+    /// is null or lacks the two fields).
+    static KDSRecord getJobOptionPeriodRecord(const KDSTable &jobOptionPeriod, int period, int bidNodeId, bool create);
+    /// A field's value of a period in an option row: from the row's nested `JL_CalcPeriodDataDetail` row
+    /// whose id is the period index. False when there is none (or the data-model hook says so).
+    static bool getOldPeriodRecordData(const KDSRecord &optionRow, const QString &field, int index, QVariant &value);
+    /// `JL_Option.JL_CurPeriodID`; -1 when the model has none.
+    static int getCurPeriodID(const KDSModel &model);
+    /// Merges a cost-index template file into a `CostIndex` table: ids missing from the table are
+    /// appended, ids present take the file's values when overwrite is set. A file that cannot be read
+    /// merges nothing.
+    static void addAjustCostIndex(const KDSTable &costIndex, const QString &file, bool overwrite);
+    static void resetCostIndex(const KDSTable &costIndex);
+    static void clearModelCurPeriodData(const KDSModel &model);
+    /// Sets each listed field of every row of the table (of the business database) to the value.
+    static void setTableDataSQl(const KDSModel &model, const QString &table, const QStringList &fields, const QVariant &value);
+    static void updatePeriodDataToPeriodDetail(const KDSModel &newModel, const KDSModel &oldModel, const QString &table);
+    /// Names of the other-item detail tables of a job; none unless the data-model hook names some.
+    static QStringList setNeedDealOtherItemDetailTable(const KDSTable &jlOption);
+};

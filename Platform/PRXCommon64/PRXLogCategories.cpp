@@ -1,0 +1,3 @@
+#include "PRXLogCategories.h"
+
+Q_LOGGING_CATEGORY(prxLog, "prx")
