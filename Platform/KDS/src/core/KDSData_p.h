@@ -24,6 +24,8 @@
 
 namespace kdsp {
 
+constexpr int c_nKDSMaxRecordID = 2147483647;
+
 struct TableSchemaData;
 struct TableData;
 struct DatabaseData;
@@ -154,7 +156,8 @@ struct ModelData : QEnableSharedFromThis<ModelData>
     bool loadModelState = false;
     QString version;
 
-    void noteId(int id) { if (id >= nextId) nextId = id + 1; }
+    // the counter stops at the largest int instead of overflowing; allocateId then refuses
+    void noteId(int id) { if (id >= nextId) nextId = id < c_nKDSMaxRecordID ? id + 1 : c_nKDSMaxRecordID; }
 };
 
 /// Deep copies that keep ids. The copy is detached; nested tables are copied row by row. The copy
