@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <cmath>
 #include <initializer_list>
@@ -41,37 +42,80 @@ const QLatin1String c_nan("NaN"), c_inf("Infinity"), c_negInf("-Infinity"), c_ne
 
 // ---- writing ------------------------------------------------------------------------------------
 
+// Written by hand rather than through QJsonDocument, which sorts the members of every object: here
+// the members keep the model's order, a field and a row take one line each, so that a change to a
+// fixture shows as a change of the lines it touches.
 class JsonWriter
 {
 public:
     QByteArray write(const ModelData &model)
     {
-        QJsonObject root;
-        root.insert(k_format, c_formatName);
-        root.insert(k_formatVersion, JsonModelFormat::c_nFormatVersion);
-        root.insert(k_engine, kds::engineVersion());
-        root.insert(k_version, model.version);
-        root.insert(k_nextRecordID, model.nextId);
-        QJsonArray databases;
-        for (const auto &database : model.databases) {
-            QJsonArray tables;
-            for (const auto &table : database->tables) {
-                m_where = table->fullName();
-                QJsonObject t;
-                t.insert(k_nameSpace, table->nameSpace);
-                t.insert(k_name, table->name);
-                t.insert(k_kind, table->kind);
-                t.insert(k_schema, schema(*table->schema));
-                t.insert(k_rows, rows(*table, *table->schema));
-                tables.append(t);
+        m_out.reserve(1 << 16);
+        m_out += "{\n";
+        member(1, k_format);
+        text(c_formatName);
+        m_out += ",\n";
+        member(1, k_formatVersion);
+        m_out += QByteArray::number(JsonModelFormat::c_nFormatVersion);
+        m_out += ",\n";
+        member(1, k_engine);
+        text(kds::engineVersion());
+        m_out += ",\n";
+        member(1, k_version);
+        text(model.version);
+        m_out += ",\n";
+        member(1, k_nextRecordID);
+        m_out += QByteArray::number(model.nextId);
+        m_out += ",\n";
+        member(1, k_databases);
+        m_out += '[';
+        for (int d = 0; d < model.databases.size(); ++d) {
+            const DatabaseData &database = *model.databases.at(d);
+            m_out += d == 0 ? "\n" : ",\n";
+            indent(2);
+            m_out += "{\n";
+            member(3, k_name);
+            text(database.name);
+            m_out += ",\n";
+            member(3, k_tables);
+            m_out += '[';
+            for (int t = 0; t < database.tables.size(); ++t) {
+                const TableData &table = *database.tables.at(t);
+                m_where = table.fullName();
+                m_out += t == 0 ? "\n" : ",\n";
+                indent(4);
+                m_out += "{\n";
+                indent(5);
+                m_out += "\"nameSpace\": ";
+                text(table.nameSpace);
+                m_out += ", \"name\": ";
+                text(table.name);
+                m_out += ", \"kind\": ";
+                m_out += QByteArray::number(table.kind);
+                m_out += ",\n";
+                member(5, k_schema);
+                schema(*table.schema, 5);
+                m_out += ",\n";
+                member(5, k_rows);
+                m_out += '[';
+                for (int r = 0; r < table.rows.size(); ++r) {
+                    m_out += r == 0 ? "\n" : ",\n";
+                    indent(6);
+                    row(*table.rows.at(r), *table.schema);
+                }
+                closeList(5, table.rows.isEmpty(), ']');
+                m_out += '\n';
+                indent(4);
+                m_out += '}';
             }
-            QJsonObject db;
-            db.insert(k_name, database->name);
-            db.insert(k_tables, tables);
-            databases.append(db);
+            closeList(3, database.tables.isEmpty(), ']');
+            m_out += '\n';
+            indent(2);
+            m_out += '}';
         }
-        root.insert(k_databases, databases);
-        return QJsonDocument(root).toJson(QJsonDocument::Indented);
+        closeList(1, model.databases.isEmpty(), ']');
+        m_out += "\n}\n";
+        return m_out;
     }
 
 private:
@@ -80,144 +124,255 @@ private:
         throw KDSException(QStringLiteral("table ") % m_where % QStringLiteral(": ") % what);
     }
 
-    QJsonObject schema(const TableSchemaData &s)
+    void indent(int level) { m_out.append(4 * level, ' '); }
+
+    void member(int level, QLatin1String key)
     {
-        QJsonObject out;
-        if (!s.primaryKey.isEmpty())
-            out.insert(k_primaryKey, s.primaryKey);
-        else if (s.indexOf(c_idMember) >= 0)
+        indent(level);
+        m_out += '"';
+        m_out.append(key.data(), key.size());
+        m_out += "\": ";
+    }
+
+    void closeList(int level, bool empty, char bracket)
+    {
+        if (!empty) {
+            m_out += '\n';
+            indent(level);
+        }
+        m_out += bracket;
+    }
+
+    void text(QLatin1String value) { text(QString(value)); }
+
+    void text(const QString &value)
+    {
+        static const char hex[] = "0123456789abcdef";
+        m_out += '"';
+        const QByteArray utf8 = value.toUtf8();
+        for (const char c : utf8) {
+            const auto u = static_cast<uchar>(c);
+            if (c == '"' || c == '\\') {
+                m_out += '\\';
+                m_out += c;
+            } else if (u >= 0x20) {
+                m_out += c;
+            } else if (c == '\n') {
+                m_out += "\\n";
+            } else if (c == '\t') {
+                m_out += "\\t";
+            } else if (c == '\r') {
+                m_out += "\\r";
+            } else {
+                m_out += "\\u00";
+                m_out += hex[u >> 4];
+                m_out += hex[u & 15];
+            }
+        }
+        m_out += '"';
+    }
+
+    void schema(const TableSchemaData &s, int level)
+    {
+        if (s.primaryKey.isEmpty() && s.indexOf(c_idMember) >= 0)
             refuse(QStringLiteral("a field named \"#id\" needs a primary key to be written as JSON"));
-        QJsonArray fields;
-        for (const auto &field : s.fields) {
-            QJsonObject f;
-            f.insert(k_name, field->name);
-            f.insert(k_type, modelfile::dataTypeName(field->dataType));
-            f.insert(k_kind, int(field->kind));
-            if (!field->masterTable.isEmpty())
-                f.insert(k_master, field->masterTable);
-            if (!field->nullExpr.isEmpty())
-                f.insert(k_nullExpr, field->nullExpr);
-            if (field->kind == fkTable)
-                f.insert(k_table, schema(field->nested ? *field->nested : TableSchemaData()));
-            fields.append(f);
+        m_out += "{\n";
+        if (!s.primaryKey.isEmpty()) {
+            member(level + 1, k_primaryKey);
+            text(s.primaryKey);
+            m_out += ",\n";
         }
-        out.insert(k_fields, fields);
-        if (!s.indexFields.isEmpty())
-            out.insert(k_indexes, QJsonArray::fromStringList(s.indexFields));
+        member(level + 1, k_fields);
+        m_out += '[';
+        for (int i = 0; i < s.fields.size(); ++i) {
+            const FieldSchemaData &field = *s.fields.at(i);
+            m_out += i == 0 ? "\n" : ",\n";
+            indent(level + 2);
+            m_out += "{ \"name\": ";
+            text(field.name);
+            m_out += ", \"type\": ";
+            text(modelfile::dataTypeName(field.dataType));
+            m_out += ", \"kind\": ";
+            m_out += QByteArray::number(int(field.kind));
+            if (!field.masterTable.isEmpty()) {
+                m_out += ", \"master\": ";
+                text(field.masterTable);
+            }
+            if (!field.nullExpr.isEmpty()) {
+                m_out += ", \"nullExpr\": ";
+                text(field.nullExpr);
+            }
+            if (field.kind == fkTable) {
+                m_out += ",\n";
+                member(level + 3, k_table);
+                schema(field.nested ? *field.nested : TableSchemaData(), level + 3);
+                m_out += '\n';
+                indent(level + 2);
+                m_out += '}';
+            } else {
+                m_out += " }";
+            }
+        }
+        closeList(level + 1, s.fields.isEmpty(), ']');
+        if (!s.indexFields.isEmpty()) {
+            m_out += ",\n";
+            member(level + 1, k_indexes);
+            m_out += "[ ";
+            for (int i = 0; i < s.indexFields.size(); ++i) {
+                if (i > 0)
+                    m_out += ", ";
+                text(s.indexFields.at(i));
+            }
+            m_out += " ]";
+        }
         if (!s.macros.isEmpty()) {
-            QJsonArray macros;
-            for (const auto &macro : s.macros) {
-                QJsonObject m;
-                m.insert(k_code, macro->code);
-                m.insert(k_alias, macro->aliasCode);
-                m.insert(k_description, macro->description);
-                m.insert(k_valueExpr, macro->valueExpr);
-                m.insert(k_extData, macro->extData);
-                m.insert(k_remark, macro->remark);
-                macros.append(m);
+            m_out += ",\n";
+            member(level + 1, k_customMacros);
+            m_out += '[';
+            for (int i = 0; i < s.macros.size(); ++i) {
+                const MacroDefData &macro = *s.macros.at(i);
+                m_out += i == 0 ? "\n" : ",\n";
+                indent(level + 2);
+                m_out += "{ \"code\": ";
+                text(macro.code);
+                m_out += ", \"alias\": ";
+                text(macro.aliasCode);
+                m_out += ", \"description\": ";
+                text(macro.description);
+                m_out += ", \"valueExpr\": ";
+                text(macro.valueExpr);
+                m_out += ", \"extData\": ";
+                text(macro.extData);
+                m_out += ", \"remark\": ";
+                text(macro.remark);
+                m_out += " }";
             }
-            out.insert(k_customMacros, macros);
+            closeList(level + 1, false, ']');
         }
-        return out;
+        m_out += '\n';
+        indent(level);
+        m_out += '}';
     }
 
-    QJsonArray rows(const TableData &table, const TableSchemaData &s)
+    void row(const RecordData &record, const TableSchemaData &s)
     {
-        QJsonArray out;
-        for (const auto &row : table.rows) {
-            QJsonObject r;
-            r.insert(s.primaryKeyIndex >= 0 ? s.fields.at(s.primaryKeyIndex)->name : QString(c_idMember), row->id);
-            for (int i = 0; i < s.fields.size(); ++i) {
-                if (i == s.primaryKeyIndex)
+        m_out += "{ ";
+        text(s.primaryKeyIndex >= 0 ? s.fields.at(s.primaryKeyIndex)->name : QString(c_idMember));
+        m_out += ": ";
+        m_out += QByteArray::number(record.id);
+        for (int i = 0; i < s.fields.size(); ++i) {
+            if (i == s.primaryKeyIndex)
+                continue;
+            const FieldSchemaData &field = *s.fields.at(i);
+            const FieldCell *cell = record.cellAt(i);
+            if (!cell)
+                continue;
+            if (field.kind == fkTable) {
+                if (!cell->nested || cell->nested->rows.isEmpty())
                     continue;
-                const FieldSchemaData &field = *s.fields.at(i);
-                const FieldCell *cell = row->cellAt(i);
-                if (!cell)
-                    continue;
-                if (field.kind == fkTable) {
-                    if (cell->nested && !cell->nested->rows.isEmpty())
-                        r.insert(field.name, rows(*cell->nested, field.nested ? *field.nested : *cell->nested->schema));
-                    continue;
+                const TableSchemaData &nested = field.nested ? *field.nested : *cell->nested->schema;
+                m_out += ", ";
+                text(field.name);
+                m_out += ": [ ";
+                for (int r = 0; r < cell->nested->rows.size(); ++r) {
+                    if (r > 0)
+                        m_out += ", ";
+                    row(*cell->nested->rows.at(r), nested);
                 }
-                const bool hasData = !cell->data.isNull() && field.dataType != dtTable;
-                const bool hasExpr = !cell->expr.isEmpty();
-                if (!hasData && !hasExpr)
-                    continue;
-                if (field.kind == fkExpression && !hasData) {
-                    r.insert(field.name, cell->expr);
-                } else if (!hasExpr && field.kind != fkExpression) {
-                    r.insert(field.name, data(field, cell->data));
-                } else {
-                    QJsonObject both;
-                    if (hasData)
-                        both.insert(k_data, data(field, cell->data));
-                    if (hasExpr)
-                        both.insert(k_expr, cell->expr);
-                    r.insert(field.name, both);
-                }
+                m_out += " ]";
+                continue;
             }
-            out.append(r);
+            const bool hasData = !cell->data.isNull() && field.dataType != dtTable;
+            const bool hasExpr = !cell->expr.isEmpty();
+            if (!hasData && !hasExpr)
+                continue;
+            m_out += ", ";
+            text(field.name);
+            m_out += ": ";
+            if (field.kind == fkExpression && !hasData) {
+                text(cell->expr);
+            } else if (!hasExpr && field.kind != fkExpression) {
+                data(field, cell->data);
+            } else {
+                m_out += "{ ";
+                if (hasData) {
+                    m_out += "\"data\": ";
+                    data(field, cell->data);
+                }
+                if (hasExpr) {
+                    m_out += hasData ? ", \"expr\": " : "\"expr\": ";
+                    text(cell->expr);
+                }
+                m_out += " }";
+            }
         }
-        return out;
+        m_out += " }";
     }
 
-    QJsonValue data(const FieldSchemaData &field, const QVariant &value)
+    void data(const FieldSchemaData &field, const QVariant &value)
     {
         switch (field.dataType) {
         case dtInteger:
-            return value.toInt();
+            m_out += QByteArray::number(value.toInt());
+            return;
         case dtFloat: {
             const double d = value.toDouble();
             if (std::isnan(d))
-                return QJsonValue(c_nan);
-            if (std::isinf(d))
-                return QJsonValue(d > 0 ? c_inf : c_negInf);
-            if (d == 0 && std::signbit(d))
-                return QJsonValue(c_negZero);
-            return d;
+                text(c_nan);
+            else if (std::isinf(d))
+                text(d > 0 ? c_inf : c_negInf);
+            else if (d == 0 && std::signbit(d))
+                text(c_negZero);
+            else
+                m_out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+            return;
         }
         case dtBoolean:
-            return value.toBool();
+            m_out += value.toBool() ? "true" : "false";
+            return;
         case dtDateTime:
-            return dateTime(field, value.toDateTime());
-        case dtBytes: {
-            QJsonObject b;
-            b.insert(k_b64, QString::fromLatin1(value.toByteArray().toBase64()));
-            return b;
-        }
+            dateTime(field, value.toDateTime());
+            return;
+        case dtBytes:
+            m_out += "{ \"b64\": \"";
+            m_out += value.toByteArray().toBase64();
+            m_out += "\" }";
+            return;
         case dtString:
         case dtUnknown:
         case dtTable:
             break;
         }
-        return value.toString();
+        text(value.toString());
     }
 
-    QJsonValue dateTime(const FieldSchemaData &field, const QDateTime &value)
+    void dateTime(const FieldSchemaData &field, const QDateTime &value)
     {
         const qint64 msecs = value.toMSecsSinceEpoch();
         if (!value.isValid() || msecs > c_nMaxEpochMSecs || msecs < -c_nMaxEpochMSecs)
             refuse(QStringLiteral("the date-time of field \"") % field.name
                    % QStringLiteral("\" is out of the range a model file holds"));
-        const QString text = value.toString(Qt::ISODateWithMs);
-        const QDateTime back = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (back.isValid() && back == value && back.timeSpec() == (value.timeSpec() == Qt::TimeZone ? Qt::OffsetFromUTC : value.timeSpec()))
-            return text;
+        const QString iso = value.toString(Qt::ISODateWithMs);
+        const QDateTime back = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        const Qt::TimeSpec spec = value.timeSpec() == Qt::TimeZone ? Qt::OffsetFromUTC : value.timeSpec();
+        if (back.isValid() && back == value && back.timeSpec() == spec) {
+            text(iso);
+            return;
+        }
         // a text that does not read back as the same instant (a year past 9999, a local time that a
         // clock change makes ambiguous) is written as the instant itself
-        QJsonObject out;
-        out.insert(k_epochMSecs, double(msecs));
-        if (value.timeSpec() == Qt::LocalTime) {
-            out.insert(k_spec, c_specNames[0]);
-        } else if (value.timeSpec() == Qt::UTC) {
-            out.insert(k_spec, c_specNames[1]);
-        } else {
-            out.insert(k_spec, c_specNames[2]);
-            out.insert(k_offset, value.offsetFromUtc());
+        m_out += "{ \"epochMSecs\": ";
+        m_out += QByteArray::number(msecs);
+        m_out += ", \"spec\": ";
+        text(c_specNames[spec == Qt::LocalTime ? 0 : spec == Qt::UTC ? 1 : 2]);
+        if (spec == Qt::OffsetFromUTC) {
+            m_out += ", \"offset\": ";
+            m_out += QByteArray::number(value.offsetFromUtc());
         }
-        return out;
+        m_out += " }";
     }
 
+    QByteArray m_out;
     QString m_where;
 };
 

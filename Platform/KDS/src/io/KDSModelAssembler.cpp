@@ -24,8 +24,16 @@ ModelAssembler::ModelAssembler(const QString &source, qint64 inputSize)
 
 QString ModelAssembler::place() const
 {
+    // deep nesting would make a long message: the outer three places and the inner two tell enough
+    const int count = m_frames.size();
     QString text;
-    for (const Frame &frame : m_frames) {
+    for (int i = 0; i < count; ++i) {
+        if (count > 6 && i == 3) {
+            text += QStringLiteral(" ... (%1 more)").arg(count - 5);
+            i = count - 3;
+            continue;
+        }
+        const Frame &frame = m_frames.at(i);
         if (!text.isEmpty())
             text += QLatin1Char(' ');
         text += QLatin1String(frame.kind) % QStringLiteral(" \"") % frame.name % QLatin1Char('"');
