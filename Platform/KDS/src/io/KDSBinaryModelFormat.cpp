@@ -40,6 +40,7 @@ public:
     Writer()
     {
         m_buffer.resize(1 << 16);
+        m_data = m_buffer.data();
         m_pos = 0;
     }
 
@@ -50,7 +51,14 @@ public:
     }
 
     qint64 pos() const { return m_pos; }
-    char *at(qint64 offset) { return m_buffer.data() + offset; }
+    const uchar *at(qint64 offset) const { return reinterpret_cast<const uchar *>(m_data) + offset; }
+    /// Overwrites bytes written before (the header's size and checksum).
+    template <typename T>
+    void patch(qint64 offset, T v)
+    {
+        const T le = qToLittleEndian(v);
+        std::memcpy(m_data + offset, &le, sizeof le);
+    }
 
     void u8(quint8 v) { *reserve(1) = static_cast<char>(v); }
     void u32(quint32 v) { qToLittleEndian(v, reserve(4)); }
@@ -88,7 +96,7 @@ private:
     {
         if (m_buffer.size() - m_pos < n)
             grow(n);
-        char *out = m_buffer.data() + m_pos;
+        char *out = m_data + m_pos;
         m_pos += n;
         return out;
     }
@@ -99,9 +107,11 @@ private:
         if (needed > modelfile::c_nMaxFileSize)
             throw KDSException(QStringLiteral("the model is too large for one file"));
         m_buffer.resize(static_cast<int>(qMin(qMax<qint64>(needed, 2 * qint64(m_buffer.size())), modelfile::c_nMaxFileSize)));
+        m_data = m_buffer.data();
     }
 
     QByteArray m_buffer;
+    char *m_data;  // m_buffer's bytes, kept apart so that writes need no detach check
     qint64 m_pos;
 };
 
@@ -130,9 +140,8 @@ public:
             }
         }
         const qint64 bodySize = m_out.pos() - BinaryModelFormat::c_nHeaderSize;
-        qToLittleEndian(static_cast<quint64>(bodySize), m_out.at(16));
-        const quint32 crc = crc32(reinterpret_cast<const uchar *>(m_out.at(BinaryModelFormat::c_nHeaderSize)), bodySize);
-        qToLittleEndian(crc, m_out.at(24));
+        m_out.patch<quint64>(16, static_cast<quint64>(bodySize));
+        m_out.patch<quint32>(24, crc32(m_out.at(BinaryModelFormat::c_nHeaderSize), bodySize));
         return m_out.take();
     }
 
