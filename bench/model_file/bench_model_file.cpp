@@ -16,11 +16,11 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -28,9 +28,18 @@
 
 namespace {
 
-constexpr int c_nRuns = 5;
+constexpr int c_nRuns = 9;
 const QString c_db = QStringLiteral("BusinessDB");
 const QString c_table = QStringLiteral("FBFX:BQItem");
+
+// The thread's CPU time (user and system, so page faults count), in seconds: steadier than the wall
+// clock on a machine that other work shares.
+double cpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // The best of a few runs, in seconds. reset runs untimed before each run (to free what the last
 // run made, so that freeing is not counted as loading).
@@ -39,10 +48,9 @@ double best(const std::function<void()> &work, const std::function<void()> &rese
     double result = 1e30;
     for (int i = 0; i < c_nRuns; ++i) {
         reset();
-        QElapsedTimer timer;
-        timer.start();
+        const double start = cpuSeconds();
         work();
-        result = std::min(result, double(timer.nsecsElapsed()) / 1e9);
+        result = std::min(result, cpuSeconds() - start);
     }
     return result;
 }
@@ -158,7 +166,25 @@ QByteArray rawWrite(const std::vector<Row> &rows)
     return bytes;
 }
 
-// Reads every value back; the sum keeps the compiler from dropping the work.
+// Reads every value back into rows that are kept, as a load must keep what it reads.
+std::vector<Row> rawReadKept(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    quint32 count, details;
+    in >> count;
+    std::vector<Row> rows(count);
+    for (Row &r : rows) {
+        in >> r.id >> r.parent >> r.code >> r.name >> r.unit >> r.expr >> r.quantity >> r.rate >> r.amount >> r.locked
+            >> r.modified >> details;
+        r.details.resize(details);
+        for (Row::Detail &d : r.details)
+            in >> d.id >> d.period >> d.amount >> d.note;
+    }
+    return rows;
+}
+
+// Reads every value back and drops it; the sum keeps the compiler from dropping the work.
 double rawRead(const QByteArray &bytes)
 {
     QDataStream in(bytes);
@@ -206,7 +232,8 @@ int main(int argc, char **argv)
     int nestedRows = 0;
     for (int i = 0; i < table.recordCount(); ++i)
         nestedRows += table.record(i).findField(QStringLiteral("Detail")).asTable().recordCount();
-    std::printf("model: %d records of 12 fields, %d nested rows of 4 fields; best of %d runs\n\n", records, nestedRows, c_nRuns);
+    std::printf("model: %d records of 12 fields, %d nested rows of 4 fields; thread CPU time, best of %d runs\n\n",
+                records, nestedRows, c_nRuns);
 
     // ---- binary format
     QByteArray binary;
@@ -222,6 +249,8 @@ int main(int argc, char **argv)
     const double rawSave = best([&] { raw = rawWrite(rows); });
     double sink = 0;
     const double rawLoad = best([&] { sink += rawRead(raw); });
+    std::vector<Row> kept;
+    const double rawLoadKept = best([&] { kept = rawReadKept(raw); }, [&] { kept = std::vector<Row>(); });
 
     std::printf("binary format (%.1f MB; raw QDataStream of the same values %.1f MB)\n", binary.size() / 1e6, raw.size() / 1e6);
     line("save to memory", binarySave, binary.size());
@@ -229,9 +258,11 @@ int main(int argc, char **argv)
     line("raw QDataStream write", rawSave, raw.size());
     line("load from memory", binaryLoad, binary.size());
     line("load from file", binaryFileLoad, binary.size());
-    line("raw QDataStream read", rawLoad, raw.size());
+    line("raw QDataStream read (values dropped)", rawLoad, raw.size());
+    line("raw QDataStream read (values kept in rows)", rawLoadKept, raw.size());
     ratio("save / raw write (goal <= 2)", binarySave, rawSave);
-    ratio("load / raw read (goal <= 2)", binaryLoad, rawLoad);
+    ratio("load / raw read, values dropped (goal <= 2)", binaryLoad, rawLoad);
+    ratio("load / raw read, values kept", binaryLoad, rawLoadKept);
 
     // ---- JSON format
     QByteArray json;

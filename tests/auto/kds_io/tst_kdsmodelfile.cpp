@@ -258,6 +258,7 @@ private Q_SLOTS:
     void floatsReadBackBitIdentical();
     void loadedModelWorksAsBefore();
     void largestIdLoadsAndStopsTheCounter();
+    void fixtureIsRead_data();
     void fixtureIsRead();
     void failedSaveLeavesOldFile_data();
     void failedSaveLeavesOldFile();
@@ -384,9 +385,19 @@ void tst_KDSModelFile::largestIdLoadsAndStopsTheCounter()
     QCOMPARE(table.recordCount(), 1);
 }
 
+void tst_KDSModelFile::fixtureIsRead_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::newRow("as kept") << QByteArray();
+    QTest::newRow("with a byte order mark and white space") << QByteArray("\xEF\xBB\xBF \r\n\t");
+}
+
 void tst_KDSModelFile::fixtureIsRead()
 {
-    const KDSModel model = KDSModel::loadFromFile(QStringLiteral(TKW_TEST_DATA_DIR "/models/bq-items.json"));
+    QFETCH(QByteArray, prefix);
+    const QString path = m_dir->filePath(QStringLiteral("template.KDS"));
+    writeAll(path, prefix + readAll(QStringLiteral(TKW_TEST_DATA_DIR "/models/bq-items.json")));
+    const KDSModel model = KDSModel::loadFromFile(path);
     QCOMPARE(model.version(), QStringLiteral("5.2300.2.527"));
     QCOMPARE(model.databaseCount(), 2);
     KDSTable items = model.findTable(c_business, QStringLiteral("FBFX:BQItem"));
