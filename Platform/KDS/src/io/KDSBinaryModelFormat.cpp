@@ -20,7 +20,7 @@ constexpr char c_magic[8] = {'\x89', 'K', 'D', 'S', '\r', '\n', '\x1a', '\n'};
 constexpr quint8 c_nHasData = 1;
 constexpr quint8 c_nHasExpr = 2;
 
-// Date-time time specs as stored.
+// How a date-time's clock is stored (local time, UTC, an offset from UTC).
 constexpr quint8 c_nLocalTime = 0;
 constexpr quint8 c_nUtc = 1;
 constexpr quint8 c_nOffsetFromUtc = 2;
@@ -514,14 +514,14 @@ private:
     QDateTime readDateTime(const FieldSchemaData &field)
     {
         const qint64 msecs = i64();
-        const quint8 spec = u8();
+        const quint8 clock = u8();
         QDateTime value;
         if (msecs <= c_nMaxEpochMSecs && msecs >= -c_nMaxEpochMSecs) {
-            if (spec == c_nLocalTime) {
+            if (clock == c_nLocalTime) {
                 value = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
-            } else if (spec == c_nUtc) {
+            } else if (clock == c_nUtc) {
                 value = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
-            } else if (spec == c_nOffsetFromUtc) {
+            } else if (clock == c_nOffsetFromUtc) {
                 const qint32 offset = i32();
                 if (offset <= c_nMaxUtcOffset && offset >= -c_nMaxUtcOffset)
                     value = QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offset);

@@ -31,9 +31,9 @@ const QLatin1String k_format("format"), k_formatVersion("formatVersion"), k_engi
     k_fields("fields"), k_indexes("indexes"), k_customMacros("customMacros"), k_type("type"), k_master("master"),
     k_nullExpr("nullExpr"), k_table("table"), k_code("code"), k_alias("alias"), k_description("description"),
     k_valueExpr("valueExpr"), k_extData("extData"), k_remark("remark"), k_data("data"), k_expr("expr"),
-    k_b64("b64"), k_epochMSecs("epochMSecs"), k_spec("spec"), k_offset("offset");
+    k_b64("b64"), k_epochMSecs("epochMSecs"), k_clock("clock"), k_offset("offset");
 
-const QLatin1String c_specNames[] = {QLatin1String("local"), QLatin1String("utc"), QLatin1String("offset")};
+const QLatin1String c_clockNames[] = {QLatin1String("local"), QLatin1String("utc"), QLatin1String("offset")};
 constexpr qint64 c_nMaxEpochMSecs = 8640000000000000LL;
 constexpr int c_nMaxUtcOffset = 24 * 3600;
 
@@ -354,8 +354,8 @@ private:
                    % QStringLiteral("\" is out of the range a model file holds"));
         const QString iso = value.toString(Qt::ISODateWithMs);
         const QDateTime back = QDateTime::fromString(iso, Qt::ISODateWithMs);
-        const Qt::TimeSpec spec = value.timeSpec() == Qt::TimeZone ? Qt::OffsetFromUTC : value.timeSpec();
-        if (back.isValid() && back == value && back.timeSpec() == spec) {
+        const Qt::TimeSpec clock = value.timeSpec() == Qt::TimeZone ? Qt::OffsetFromUTC : value.timeSpec();
+        if (back.isValid() && back == value && back.timeSpec() == clock) {
             text(iso);
             return;
         }
@@ -363,9 +363,9 @@ private:
         // clock change makes ambiguous) is written as the instant itself
         m_out += "{ \"epochMSecs\": ";
         m_out += QByteArray::number(msecs);
-        m_out += ", \"spec\": ";
-        text(c_specNames[spec == Qt::LocalTime ? 0 : spec == Qt::UTC ? 1 : 2]);
-        if (spec == Qt::OffsetFromUTC) {
+        m_out += ", \"clock\": ";
+        text(c_clockNames[clock == Qt::LocalTime ? 0 : clock == Qt::UTC ? 1 : 2]);
+        if (clock == Qt::OffsetFromUTC) {
             m_out += ", \"offset\": ";
             m_out += QByteArray::number(value.offsetFromUtc());
         }
@@ -651,18 +651,18 @@ private:
             result = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
         } else if (value.isObject()) {
             const QJsonObject o = value.toObject();
-            checkKeys(o, {k_epochMSecs, k_spec, k_offset}, "a date-time");
+            checkKeys(o, {k_epochMSecs, k_clock, k_offset}, "a date-time");
             const double msecs = o.value(k_epochMSecs).toDouble(std::numeric_limits<double>::quiet_NaN());
-            const QString spec = o.value(k_spec).toString();
+            const QString clock = o.value(k_clock).toString();
             const double offset = o.value(k_offset).toDouble(0);
             if (std::fabs(msecs) <= double(c_nMaxEpochMSecs) && std::floor(msecs) == msecs
                 && std::fabs(offset) <= c_nMaxUtcOffset && std::floor(offset) == offset) {
                 const auto ms = static_cast<qint64>(msecs);
-                if (spec == c_specNames[0])
+                if (clock == c_clockNames[0])
                     result = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-                else if (spec == c_specNames[1])
+                else if (clock == c_clockNames[1])
                     result = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-                else if (spec == c_specNames[2])
+                else if (clock == c_clockNames[2])
                     result = QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, static_cast<int>(offset));
             }
         }
