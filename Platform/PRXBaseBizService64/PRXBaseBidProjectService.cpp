@@ -120,14 +120,16 @@ bool PRXBaseBidProjectService::syncJobResToBid(KDSModel, KDSModel, int bidNodeID
 void PRXBaseBidProjectService::openBid(IPRXBidDataProvider *provider, KDSModel model, const QString &fileName,
                                        const QString &password)
 {
-    if (provider != m_provider.get())
-        m_provider.reset(provider);
+    // a provider the opening fails with is deleted, not kept
+    std::unique_ptr<IPRXBidDataProvider> owned(provider != m_provider.get() ? provider : nullptr);
     const QString file = !fileName.isEmpty() ? normalizePath(fileName) : provider ? provider->getBidFile() : QString();
     if (model.isNull()) {
         if (file.isEmpty())
             throw PRXException(QStringLiteral("the bid has neither a model nor a file to open"), -1);
         model = PRXShareKDSUtils::loadKDSModel(file, false, false, false, false);
     }
+    if (owned)
+        m_provider = std::move(owned);
     setProjModel(model);
     setFileName(file);
     m_password = password;
