@@ -18,8 +18,8 @@ public:
     virtual ~IPRXBidProjectReader() = default;
     /// Reads the bid file at the path. On success the provider argument receives the new provider,
     /// which then belongs to the caller, and isUpdated tells whether the files were upgraded. On
-    /// failure the provider argument is null and nothing is left behind. The five flags are kept
-    /// for the caller; the framework does not act on them.
+    /// failure the provider argument is null and nothing is left behind. The framework does not
+    /// act on the five flags.
     virtual bool read(const QString &fileName, IPRXBidDataProvider *&provider, const QString &password,
                       bool &isUpdated, bool isRecover, bool isBackup, bool isReadOnly, bool isShowProgress,
                       bool isCheckVersion) = 0;

@@ -19,7 +19,7 @@ public:
     virtual IPRXBidServiceContioner *getBidServiceContioner() = 0;
     /// Opens the bid: the model is the one given, or, when that is null, the bid file at the path (the
     /// provider's bid file when the path is empty). The bid service takes the provider over, also when
-    /// the opening fails. The two flags are kept for the caller; the framework does not act on them.
+    /// the opening fails. The framework does not act on the two flags.
     virtual bool open(IPRXBidDataProvider *provider, const QString &path, const QString &password, bool isReadOnly,
                       KDSModel model, bool isShowProgress) = 0;
 };

@@ -19,7 +19,7 @@ public:
     virtual void setUpdateProgressForm(IPRXProgressForm *progressForm) = 0;
     /// Reads the job file. The model, when not null, is taken instead of the file's content; the
     /// provider, when not null, is used (and not owned) instead of a new one. The password argument
-    /// receives the password the job was read with. The other flags are kept for the caller.
+    /// receives the password the job was read with. The framework does not act on the other flags.
     virtual bool read(const QString &fileName, QString &password, bool isReadOnly, bool isRecover, bool isCheckVersion,
                       bool isShowProgress, KDSModel model, IPRXJobDataProvider *provider, bool isBackup,
                       bool isNewJob, bool isCopy) = 0;

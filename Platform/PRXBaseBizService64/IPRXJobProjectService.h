@@ -50,6 +50,6 @@ public:
     virtual IPRXProjectService *getOwner() = 0;
     virtual bool getDataChanged() = 0;
     virtual void setDataChanged(bool isChanged) = 0;
-    /// Writes the job model to the job's file. The two flags are kept for the caller.
+    /// Writes the job model to the job's file. The framework does not act on the two flags.
     virtual bool save(bool isBackup, bool isShowProgress) = 0;
 };

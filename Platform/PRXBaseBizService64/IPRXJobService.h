@@ -20,8 +20,8 @@ public:
     /// Made on first request and kept; released with the job service.
     virtual IPRXJobServiceContainer *getJobServiceContainer() = 0;
     /// Opens the job: the model is the one given, or, when that is null, the file (the provider's job
-    /// file when the file is empty). The job service takes the provider over. The two flags are kept
-    /// for the caller; the framework does not act on them.
+    /// file when the file is empty). The job service takes the provider over. The framework does not
+    /// act on the two flags.
     virtual bool open(IPRXJobDataProvider *provider, KDSModel model, const QString &fileName, const QString &password,
                       bool isReadOnly, bool isShowProgress) = 0;
     /// Detaches the job's event hooks; nothing when the job is not open.
