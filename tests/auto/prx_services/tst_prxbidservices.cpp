@@ -1,6 +1,8 @@
 #include "FakeContextService.h"
 #include "FakePluginList.h"
 #include "IPRXBidCostService.h"
+#include "IPRXBidInfo.h"
+#include "IPRXConfigInfo.h"
 #include "IPRXBidOptionPlugin.h"
 #include "IPRXBidProjectServicePlugin.h"
 #include "IPRXJobFileInfo.h"
@@ -190,6 +192,9 @@ private Q_SLOTS:
     void deleteJobItemDataRemovesJobFile();
     void loadDefaultBuildingInfo();
     void cloneToFileCopiesBidAndJobs();
+    void frameworkAnswers();
+    void editorsWithoutFilesAreNotOpened();
+    void editorsOpenFromTheirFiles();
 };
 
 void tst_PRXBidServices::init()
@@ -610,6 +615,77 @@ void tst_PRXBidServices::cloneToFileCopiesBidAndJobs()
     QVERIFY(QFile::exists(clone));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("clone/KDSFiles/Job%1.KDS").arg(bid.unitA.id()))));
     QCOMPARE(nodesOf(KDSModel::loadFromFile(clone)).recordCount(), 4);
+}
+
+void tst_PRXBidServices::frameworkAnswers()
+{
+    QTemporaryDir dir;
+    OpenBid bid(dir.path());
+    RecordingBidProjectService *projectService = bid.projectService;
+    QVERIFY(!projectService->getReadonly());
+    QCOMPARE(projectService->getProjectType(), 0);
+    QVERIFY(projectService->getCurBidNode(ctCurBidNode).isNull());
+    projectService->setCurBidNode(bid.unitA);
+    QCOMPARE(projectService->getCurBidNode(ctCurBidNode), bid.unitA);
+    QVERIFY(projectService->getBidInfo()->getIsLoadRateOption());
+    QVERIFY(projectService->getConfigInfo()->getConfigText().isEmpty());
+
+    PlatformTrace::clear();
+    QVERIFY(projectService->syncJobResToBid(bid.model, jobModel(), bid.unitA.id()));
+    std::unique_ptr<IPRXJobService> job(newOpenJob(bid, QStringLiteral("Job"), dir.filePath(QStringLiteral("KDSFiles/Job9.KDS"))));
+    QVERIFY(projectService->getTemplateHashOfJob(job.get()).isEmpty());
+    job->getJobProjectService()->getJobProvider()->setJobID(9);
+    job->getJobProjectService()->getJobProvider()->setTemplateHash(QStringLiteral("HASH9"));
+    QCOMPARE(projectService->getTemplateHashOfJob(job.get()), QStringLiteral("HASH9"));
+    QVERIFY(projectService->getTemplateHashOfJob(nullptr).isEmpty());
+    job->getJobProjectService()->setID(9);
+    projectService->setNormPriceID(job.get());
+    QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXBaseBidProjectService::")),
+             (QStringList{QStringLiteral("PRXBaseBidProjectService::syncJobResToBid(%1)").arg(bid.unitA.id()),
+                          QStringLiteral("PRXBaseBidProjectService::setNormPriceID(9)")}));
+}
+
+void tst_PRXBidServices::editorsWithoutFilesAreNotOpened()
+{
+    QTemporaryDir dir;
+    OpenBid bid(dir.path());
+    QVERIFY(!bid.projectService->openBidEditor());
+    QVERIFY(!bid.projectService->openBuildingEditor(bid.group.id(), nullptr, false));
+    OpenBid withoutProvider;
+    QVERIFY(!withoutProvider.projectService->openBidEditor());
+}
+
+void tst_PRXBidServices::editorsOpenFromTheirFiles()
+{
+    QTemporaryDir dir;
+    KDSModel model = bidModel();
+    const int root = addBidNode(model, QStringLiteral("Project"), 0).id();
+    const KDSRecord editor = addBidNode(model, QStringLiteral("Bills"), 3, root);
+    const KDSRecord building = addBidNode(model, QStringLiteral("House"), 4, root);
+    class Provider : public PRXBaseBidDataProvider
+    {
+    public:
+        explicit Provider(const KDSModel &bidModel) { setReadOnlyBidModel(bidModel); }
+    };
+    auto *provider = new Provider(model);
+    provider->setWorkPath(dir.path(), true);
+    provider->initFileInfos();
+    TKW_SAVE_MODEL_OR_SKIP(jobModel(), provider->getBidEditorFile());
+    TKW_SAVE_MODEL_OR_SKIP(jobModel(), provider->getBuildingEditorFileInfos(0)->getPRXFile());
+
+    FakeContextService context;
+    FakePluginList plugins;
+    PRXBaseServiceFacade facade(&context, plugins.list());
+    PRXBaseBidService service(&facade, &context, nullptr, plugins.list());
+    service.open(provider, QString(), QString(), false, model, true);
+    IPRXBidProjectService *projectService = service.getBidProjectService();
+    IPRXJobService *bidEditor = projectService->openBidEditor();
+    QVERIFY(bidEditor);
+    QCOMPARE(projectService->openBidEditor(), bidEditor);
+    QCOMPARE(bidEditor->getJobProjectService()->getBidNodeRecord(), editor);
+    IPRXJobService *buildingEditor = projectService->openBuildingEditor(building.id(), nullptr, false);
+    QVERIFY(buildingEditor);
+    QCOMPARE(projectService->findJobService(building.id()), buildingEditor);
 }
 
 QTEST_GUILESS_MAIN(tst_PRXBidServices)

@@ -347,6 +347,10 @@ void tst_PRXJobServices::projectServiceState()
     QVERIFY(!projectService->getDataChanged());
     QVERIFY(!projectService->getReadonly());
     QCOMPARE(projectService->getProjectType(), 0);
+    auto *base = dynamic_cast<PRXBaseJobProjectService *>(projectService);
+    QVERIFY(!base->getProgressForm());
+    base->applyHTsyncJS();
+    QCOMPARE(PlatformTrace::entries(), QStringList{QStringLiteral("PRXBaseJobProjectService::applyHTsyncJS()")});
 
     int deleted = 0;
     auto *provider = new CountedJobProvider(&deleted);
