@@ -1,26 +1,13 @@
 #pragma once
 
+#include "FakeNormDB.h"
 #include "IPRXContextService.h"
-#include "IPRXNormDBInfo.h"
 
 #include <QMap>
 
 #include <memory>
 
 namespace tkwtest {
-
-/// An installed norm database of the fake context service.
-class FakeNormDB : public IPRXNormDBInfo
-{
-public:
-    FakeNormDB(int id, const QString &name) : m_id(id), m_name(name) {}
-    int getNormDBID() override { return m_id; }
-    QString getNormDBName() override { return m_name; }
-
-private:
-    int m_id;
-    QString m_name;
-};
 
 /// The host's context service as the tests set it up: region texts, report texts and a registry of
 /// installed norm databases.

@@ -1,39 +1,13 @@
 #pragma once
 
-#include "IVNOBizServiveRegionPluginFacade.h"
-#include "IVNOServicePluginFacade.h"
+#include "FakeRegionPluginFacade.h"
+#include "FakeServicePluginFacade.h"
 #include "VNOList.h"
 
 #include <memory>
 #include <vector>
 
-class IVNORegionPlugin;
-
 namespace tkwtest {
-
-/// Region plug-ins that a test puts in, in order; not owned.
-class FakeRegionPluginFacade : public IVNOBizServiveRegionPluginFacade
-{
-public:
-    QList<IVNORegionPlugin *> regionPlugins() const override { return m_plugins; }
-    void addPlugin(IVNORegionPlugin *plugin) { m_plugins.append(plugin); }
-    void removePlugin(IVNORegionPlugin *plugin) { m_plugins.removeAll(plugin); }
-    void clear() { m_plugins.clear(); }
-
-private:
-    QList<IVNORegionPlugin *> m_plugins;
-};
-
-/// One entry of the host's plug-in list, bringing the region plug-ins of its facade.
-class FakeServicePluginFacade : public IVNOServicePluginFacade
-{
-public:
-    IVNOBizServiveRegionPluginFacade *getRegionPluginFacade() override { return &m_regionFacade; }
-    FakeRegionPluginFacade &regionFacade() { return m_regionFacade; }
-
-private:
-    FakeRegionPluginFacade m_regionFacade;
-};
 
 /// The host's plug-in list with one module (more on request); it owns its modules.
 class FakePluginList
