@@ -25,7 +25,8 @@ public:
     virtual bool syncJobResToBid(KDSModel bidModel, KDSModel jobModel, int bidNodeID) = 0;
     /// The bid editor opened as a job service; null when the bid has no bid editor file.
     virtual IPRXJobService *openBidEditor() = 0;
-    /// The building editor of a bid node opened as a job service; null when there is none.
+    /// The building editor of a bid node opened as a job service; null when there is none. A provider
+    /// given is used for the editor's file and taken over by the opened editor.
     virtual IPRXJobService *openBuildingEditor(int bidNodeID, IPRXJobDataProvider *provider, bool isReadOnly) = 0;
     /// The job of the bid node, opened when it is not open yet; null when the node has no job file.
     virtual IPRXJobService *openJob(KDSRecord bidNode) = 0;

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QUuid>
 
@@ -106,9 +107,9 @@ bool PRXBaseBidProjectService::getDataChanged() const { return m_dataChanged; }
 void PRXBaseBidProjectService::setDataChanged(bool isChanged) { m_dataChanged = isChanged; }
 QList<int> PRXBaseBidProjectService::getOpenJobIDs() const { return m_jobs.keys(); }
 
-KDSTable PRXBaseBidProjectService::bidNodeTable() const
+KDSTable PRXBaseBidProjectService::bidNodeTable()
 {
-    return const_cast<PRXBaseBidProjectService *>(this)->getProjModel().findTable(dbnBusinessDB, ptnBidNode);
+    return getProjModel().findTable(dbnBusinessDB, ptnBidNode);
 }
 
 bool PRXBaseBidProjectService::syncJobResToBid(KDSModel, KDSModel, int bidNodeID)
@@ -387,7 +388,7 @@ void PRXBaseBidProjectService::cloneToFile(const QString &fileName)
     PRXKDSUtils::saveModelToFile(getProjModel(), path, false, nullptr);
     if (!m_provider)
         return;
-    const QString folder = extractFilePath(QDir(path).absolutePath()) + QStringLiteral("KDSFiles/");
+    const QString folder = includeTrailingPathDelimiter(QFileInfo(path).absolutePath()) + QStringLiteral("KDSFiles/");
     if (!QDir().mkpath(folder))
         throw PRXException(QStringLiteral("the folder \"%1\" cannot be made").arg(folder), -1);
     for (int i = 0; i < m_provider->getJobCount(); ++i) {

@@ -100,7 +100,7 @@ public:
 protected:
     /// Makes the plug-in the service's plug-in; the service deletes it.
     void setServicePlugin(IPRXBidProjectServicePlugin *plugin);
-    KDSTable bidNodeTable() const;
+    KDSTable bidNodeTable();
 
     /// Kept for a product whose bids are its own; the framework does not read it.
     bool m_isProductProject = false;
