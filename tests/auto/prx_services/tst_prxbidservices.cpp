@@ -667,7 +667,7 @@ void tst_PRXBidServices::editorsOpenFromTheirFiles()
     public:
         explicit Provider(const KDSModel &bidModel) { setReadOnlyBidModel(bidModel); }
     };
-    auto *provider = new Provider(model);
+    auto provider = std::make_unique<Provider>(model);
     provider->setWorkPath(dir.path(), true);
     provider->initFileInfos();
     TKW_SAVE_MODEL_OR_SKIP(jobModel(), provider->getBidEditorFile());
@@ -677,7 +677,7 @@ void tst_PRXBidServices::editorsOpenFromTheirFiles()
     FakePluginList plugins;
     PRXBaseServiceFacade facade(&context, plugins.list());
     PRXBaseBidService service(&facade, &context, nullptr, plugins.list());
-    service.open(provider, QString(), QString(), false, model, true);
+    service.open(provider.release(), QString(), QString(), false, model, true);
     IPRXBidProjectService *projectService = service.getBidProjectService();
     IPRXJobService *bidEditor = projectService->openBidEditor();
     QVERIFY(bidEditor);
