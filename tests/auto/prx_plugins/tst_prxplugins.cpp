@@ -1,0 +1,509 @@
+#include "FakePluginList.h"
+#include "FakeRegionPlugins.h"
+#include "IPRXRegionPluginRegistrar.h"
+#include "IVNOService.h"
+#include "PRXBaseBidProjectService.h"
+#include "PRXBaseJobProjectService.h"
+#include "PRXBaseServicePlugin.h"
+#include "PRXBidInfo.h"
+#include "PRXBidOption.h"
+#include "PRXBidOptionPlugin.h"
+#include "PRXBizServiceRegionPluginFacade.h"
+#include "PRXConfigInfo.h"
+#include "PRXJobContextProxy.h"
+#include "PRXJobInfo.h"
+#include "PRXJobOption.h"
+#include "PRXJobOptionPlugin.h"
+#include "PRXMultiCommandLog.h"
+#include "PRXNameConsts.h"
+#include "PRXPluginContainer.h"
+#include "PRXServiceKDSEngineLoader.h"
+#include "PlatformTrace.h"
+#include "TKWBidProjectServicePlugin.h"
+#include "TKWBidResouceServicePlugin.h"
+#include "TKWHTWJobProjectServicePlugin.h"
+#include "TKWJobHTProjectServicePlugin.h"
+#include "TestModels.h"
+
+#include <QtTest>
+
+using namespace tkwtest;
+
+namespace {
+
+class NamedRegion : public IVNORegionPlugin
+{
+};
+
+class RecordingRegistrar : public IVNORegionPlugin, public IPRXRegionPluginRegistrar
+{
+public:
+    void registerToService(IVNOService *service) override { calls << QStringLiteral("register(%1)").arg(service->getFirstJobID()); }
+    void unregisterFromService(IVNOService *service) override { calls << QStringLiteral("unregister(%1)").arg(service->getFirstJobID()); }
+    QStringList calls;
+};
+
+class SmallService : public IVNOService
+{
+public:
+    IVNOProjectService *getVNOProjectService() override { return nullptr; }
+    IVNOService *getOwner() override { return nullptr; }
+    int getFirstJobID() override { return 42; }
+    void setFirstJobID(int) override {}
+};
+
+// An allow query answer of a region plug-in: leave, allow or refuse.
+std::function<void(bool &)> answer(const QString &how)
+{
+    if (how == QLatin1String("allow"))
+        return [](bool &allow) { allow = true; };
+    if (how == QLatin1String("refuse"))
+        return [](bool &allow) { allow = false; };
+    return {};
+}
+
+KDSModel jobWithOption(const QVariant &taxMethod, const QVariant &bqdbID, const QString &series)
+{
+    KDSModel model = jobModel();
+    KDSRecord option = model.findTable(dbnBusinessDB, ptnOption).record(0);
+    if (taxMethod.isValid())
+        option.setValue(QStringLiteral("TaxMethod"), taxMethod);
+    if (bqdbID.isValid())
+        option.setValue(QStringLiteral("BQDBID"), bqdbID);
+    option.setValue(QStringLiteral("NormDBSeriesID"), series);
+    return model;
+}
+
+// A job project service with a model of the test's choosing.
+class ModelJobProjectService : public PRXBaseJobProjectService
+{
+public:
+    explicit ModelJobProjectService(const KDSModel &model)
+        : PRXBaseJobProjectService(nullptr, nullptr, nullptr, nullptr, KDSRecord())
+    {
+        setProjModel(model);
+    }
+};
+
+} // namespace
+
+class tst_PRXPlugins : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void regionPluginsInListOrder();
+    void pluginWithoutFacadeHasAnEmptyOne();
+    void registrationIsCounted();
+    void servicePluginTellsRegistrars();
+    void bidAllowQueries_data();
+    void bidAllowQueries();
+    void bidProductHooks();
+    void bidProductHooksWithoutRegions();
+    void jobHTHooks();
+    void jobHTHooksWithoutRegions();
+    void jobPluginClasses();
+    void optionAnswers_data();
+    void optionAnswers();
+    void bidOptionSwitches();
+    void pluginContainer();
+    void commandLog();
+    void bidInfoIsSettable();
+    void jobInfoReadsModelUnlessSet();
+    void jobContextProxy();
+    void engineLoaderRecordsCall();
+};
+
+void tst_PRXPlugins::init()
+{
+    PlatformTrace::clear();
+}
+
+void tst_PRXPlugins::regionPluginsInListOrder()
+{
+    FakePluginList plugins;
+    NamedRegion a, b, c;
+    plugins.regionFacade().addPlugin(&a);
+    plugins.regionFacade().addPlugin(&b);
+    PRXBizServiceRegionPluginFacade facade(plugins.list());
+    FakeServicePluginFacade &second = plugins.addModule();
+    second.regionFacade().addPlugin(&c); // added after the facade was made: still seen
+    plugins.list()->append(nullptr);     // an empty entry is passed over
+    QCOMPARE(facade.regionPlugins(), (QList<IVNORegionPlugin *>{&a, &b, &c}));
+    QVERIFY(PRXBizServiceRegionPluginFacade(nullptr).regionPlugins().isEmpty());
+}
+
+void tst_PRXPlugins::pluginWithoutFacadeHasAnEmptyOne()
+{
+    PRXServicePlugin plugin(static_cast<IVNOBizServiveRegionPluginFacade *>(nullptr));
+    QVERIFY(plugin.getBizServicePluginFacade());
+    QVERIFY(plugin.getBizServicePluginFacade()->regionPlugins().isEmpty());
+}
+
+void tst_PRXPlugins::registrationIsCounted()
+{
+    FakeRegionPluginFacade facade;
+    TKWBidResouceServicePlugin plugin(&facade);
+    QCOMPARE(plugin.getBizServicePluginFacade(), static_cast<IVNOBizServiveRegionPluginFacade *>(&facade));
+    plugin.doRegisterRegionPlugin();
+    QCOMPARE(plugin.registeredCount(), 1);
+    plugin.unRegisterRegionPlugin();
+    plugin.unRegisterRegionPlugin();
+    QCOMPARE(plugin.registeredCount(), 0);
+    QCOMPARE(PlatformTrace::entries(), (QStringList{QStringLiteral("TKWBidResouceServicePlugin::doRegisterRegionPlugin()"),
+                                                    QStringLiteral("TKWBidResouceServicePlugin::unRegisterRegionPlugin()"),
+                                                    QStringLiteral("TKWBidResouceServicePlugin::unRegisterRegionPlugin()")}));
+}
+
+void tst_PRXPlugins::servicePluginTellsRegistrars()
+{
+    FakePluginList plugins;
+    RecordingRegistrar registrar;
+    NamedRegion other;
+    plugins.regionFacade().addPlugin(&other);
+    plugins.regionFacade().addPlugin(&registrar);
+    SmallService service;
+    PRXBaseServicePlugin plugin(&service, plugins.list());
+    QCOMPARE(plugin.getService(), static_cast<IVNOService *>(&service));
+    plugin.doRegisterRegionPlugin();
+    plugin.unRegisterRegionPlugin();
+    QCOMPARE(registrar.calls, (QStringList{QStringLiteral("register(42)"), QStringLiteral("unregister(42)")}));
+}
+
+void tst_PRXPlugins::bidAllowQueries_data()
+{
+    QTest::addColumn<QStringList>("regions");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QStringList>("seen");
+
+    QTest::newRow("no region plug-in") << QStringList{} << true << QStringList{};
+    QTest::newRow("a region leaves it") << QStringList{QStringLiteral("leave")} << true << QStringList{QStringLiteral("1")};
+    QTest::newRow("a region refuses") << QStringList{QStringLiteral("refuse")} << false << QStringList{QStringLiteral("1")};
+    QTest::newRow("refused, then allowed again") << QStringList{QStringLiteral("refuse"), QStringLiteral("allow")} << true
+                                                 << QStringList{QStringLiteral("1"), QStringLiteral("0")};
+    QTest::newRow("allowed, then refused") << QStringList{QStringLiteral("allow"), QStringLiteral("refuse")} << false
+                                           << QStringList{QStringLiteral("1"), QStringLiteral("1")};
+}
+
+void tst_PRXPlugins::bidAllowQueries()
+{
+    QFETCH(QStringList, regions);
+    QFETCH(bool, allowed);
+    QFETCH(QStringList, seen);
+
+    FakeRegionPluginFacade facade;
+    std::vector<std::unique_ptr<FakeBidProjectRegionPlugin>> fakes;
+    for (const QString &how : regions) {
+        fakes.push_back(std::make_unique<FakeBidProjectRegionPlugin>());
+        fakes.back()->canAddJob = answer(how);
+        fakes.back()->canAddJobService = answer(how);
+        facade.addPlugin(fakes.back().get());
+    }
+    TKWBidProjectServicePlugin plugin(&facade, nullptr);
+    bool allow = false; // the product starts from false
+    plugin.doQueryCanAddPRXJob(jobModel(), allow, 0);
+    QCOMPARE(allow, allowed);
+    allow = false;
+    plugin.doQueryCanAddPRXJobService(nullptr, allow, 9);
+    QCOMPARE(allow, allowed);
+    for (size_t i = 0; i < fakes.size(); ++i) {
+        QCOMPARE(fakes[i]->calls, (QStringList{QStringLiteral("doQueryCanAddPRXJob(%1,0)").arg(seen.at(int(i))),
+                                               QStringLiteral("doQueryCanAddPRXJobService(%1,9)").arg(seen.at(int(i)))}));
+    }
+}
+
+void tst_PRXPlugins::bidProductHooks()
+{
+    FakeRegionPluginFacade facade;
+    FakeBidProjectRegionPlugin first, second;
+    first.schemaFileName = QStringLiteral("Bid\\Region.KDF");
+    second.schemaFileName = QStringLiteral("never asked");
+    second.regionFiles.insert(QStringLiteral("TKWBidCost"), QStringLiteral("/region/BidCost.KDS"));
+    second.isSumContractAmount = [](bool &isSum) { isSum = false; };
+    facade.addPlugin(&first);
+    facade.addPlugin(&second);
+    TKWBidProjectServicePlugin plugin(&facade, nullptr);
+
+    KDSModel bid = bidModel();
+    const KDSRecord node = addBidNode(bid, QStringLiteral("Unit"), 2);
+    plugin.doBeforeConvertPRXJob(KDSModel(), bid, true, nullptr);
+    plugin.doAfterConvertPRXJob(KDSModel(), KDSModel());
+    plugin.doAfterAddPRXJobToBid(KDSModel(), node, KDSModel(), KDSRecord());
+    QString path;
+    plugin.doGetRegionKDSFileByKey(path, QStringLiteral("TKWBidCost"));
+    QCOMPARE(path, QStringLiteral("/region/BidCost.KDS"));
+    QCOMPARE(plugin.getBidCostSchemaFileName(node, 3), QStringLiteral("Bid\\Region.KDF"));
+    plugin.dealBidCostTable(KDSTable(), node);
+    bool isSum = true;
+    plugin.doQueryIsSumContractAmount(node, isSum);
+    QVERIFY(!isSum);
+
+    const QString id = QString::number(node.id());
+    QCOMPARE(first.calls, (QStringList{QStringLiteral("doBeforeConvertPRXJob(1)"), QStringLiteral("doAfterConvertPRXJob"),
+                                       QStringLiteral("doAfterAddPRXJobToBid(%1)").arg(id),
+                                       QStringLiteral("doGetRegionKDSFileByKey(TKWBidCost)"),
+                                       QStringLiteral("getBidCostSchemaFileName(3)"), QStringLiteral("dealBidCostTable(%1)").arg(id),
+                                       QStringLiteral("doQueryIsSumContractAmount(1)")}));
+    QVERIFY(!second.calls.contains(QStringLiteral("getBidCostSchemaFileName(3)")));
+    QVERIFY(second.calls.contains(QStringLiteral("dealBidCostTable(%1)").arg(id)));
+}
+
+void tst_PRXPlugins::bidProductHooksWithoutRegions()
+{
+    TKWBidProjectServicePlugin plugin(nullptr, nullptr);
+    QString path;
+    plugin.doGetRegionKDSFileByKey(path, QStringLiteral("TKWBidCost"));
+    QVERIFY(path.isEmpty());
+    QCOMPARE(plugin.getBidCostSchemaFileName(KDSRecord(), 0), QStringLiteral("Bid\\JL_BidCost.KDF"));
+    bool isSum = true;
+    plugin.doQueryIsSumContractAmount(KDSRecord(), isSum);
+    QVERIFY(isSum);
+    isSum = false;
+    plugin.doQueryIsSumContractAmount(KDSRecord(), isSum);
+    QVERIFY(!isSum);
+}
+
+void tst_PRXPlugins::jobHTHooks()
+{
+    FakeRegionPluginFacade facade;
+    FakeJobHTRegionPlugin first, second;
+    first.skipAdjustMarketRate = true;
+    first.sumContractAmount = false;
+    first.syncTableNames = QStringList{QStringLiteral("A")};
+    second.syncTableNames = QStringList{QStringLiteral("B")};
+    facade.addPlugin(&first);
+    facade.addPlugin(&second);
+    TKWJobHTProjectServicePlugin plugin(&facade);
+
+    QStringList names;
+    plugin.getSyncTableNames(names);
+    QCOMPARE(names, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QVERIFY(plugin.isSkipAdjustMarketRate(KDSTable()));
+    QVERIFY(!plugin.isSumContractAmount(KDSRecord()));
+    KDSDatabase a, b;
+    plugin.afterSyncNormItem(KDSRecord(), KDSRecord());
+    plugin.afterSyncMeasureNormItem(KDSRecord(), KDSRecord());
+    plugin.afterSyncTables(a, b);
+    plugin.afterApplyToJob();
+    plugin.afterSyncResource(KDSRecord(), KDSRecord(), true);
+    plugin.afterSyncBQItem(KDSRecord(), KDSRecord(), false);
+    plugin.afterSyncLMMDetail(KDSRecord(), KDSRecord());
+    plugin.afterSetContractAmount(KDSModel(), KDSRecord());
+    plugin.afterSyncMeasureItem(KDSRecord(), KDSRecord());
+    plugin.afterSyncSummary(KDSRecord(), KDSRecord());
+    const QStringList everyHook{QStringLiteral("getSyncTableNames"), QStringLiteral("afterSyncNormItem"),
+                                QStringLiteral("afterSyncMeasureNormItem"), QStringLiteral("afterSyncTables"),
+                                QStringLiteral("afterApplyToJob"), QStringLiteral("afterSyncResource(1)"),
+                                QStringLiteral("afterSyncBQItem(0)"), QStringLiteral("afterSyncLMMDetail"),
+                                QStringLiteral("afterSetContractAmount"), QStringLiteral("afterSyncMeasureItem"),
+                                QStringLiteral("afterSyncSummary")};
+    QCOMPARE(second.calls, everyHook); // the two queries were answered by the first region alone
+    QCOMPARE(first.calls.size(), everyHook.size() + 2);
+}
+
+void tst_PRXPlugins::jobHTHooksWithoutRegions()
+{
+    TKWJobHTProjectServicePlugin plugin(nullptr);
+    QStringList names;
+    plugin.getSyncTableNames(names);
+    QVERIFY(names.isEmpty());
+    QVERIFY(!plugin.isSkipAdjustMarketRate(KDSTable()));
+    QVERIFY(plugin.isSumContractAmount(KDSRecord()));
+    QVERIFY(plugin.getAfterServiceOpenModelPluginContainer()->isEmpty());
+}
+
+void tst_PRXPlugins::jobPluginClasses()
+{
+    FakeRegionPluginFacade facade;
+    TKWHTWJobProjectServicePlugin outside(&facade);
+    IPRXJobProjectServicePlugin *asJob = &outside;
+    QVERIFY(dynamic_cast<ITKWJobHTWProjectServicePlugin *>(asJob));
+    QVERIFY(dynamic_cast<ITKWJobProjectServicePlugin *>(asJob));
+    QVERIFY(!dynamic_cast<ITKWJobHTProjectServicePlugin *>(asJob));
+    QCOMPARE(outside.getBizServicePluginFacade(), static_cast<IVNOBizServiveRegionPluginFacade *>(&facade));
+    outside.doRegisterRegionPlugin();
+    QCOMPARE(PlatformTrace::entries(), QStringList{QStringLiteral("TKWHTWJobProjectServicePlugin::doRegisterRegionPlugin()")});
+}
+
+void tst_PRXPlugins::optionAnswers_data()
+{
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<bool>("defaultValue");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("nobody: default false") << QString() << QString() << false << false << false;
+    QTest::newRow("nobody: default true") << QString() << QString() << true << true << false;
+    QTest::newRow("region says yes") << QString() << QStringLiteral("yes") << false << true << true;
+    QTest::newRow("region says no") << QString() << QStringLiteral("no") << true << false << true;
+    QTest::newRow("own value wins") << QStringLiteral("no") << QStringLiteral("yes") << true << false << true;
+}
+
+void tst_PRXPlugins::optionAnswers()
+{
+    QFETCH(QString, own);
+    QFETCH(QString, region);
+    QFETCH(bool, defaultValue);
+    QFETCH(bool, expected);
+    QFETCH(bool, answered);
+
+    const QString key = QStringLiteral("IsNeedSyncTKWJobToBid");
+    FakeRegionPluginFacade facade;
+    FakeOptionRegionPlugin regionPlugin;
+    if (!region.isEmpty())
+        regionPlugin.values.insert(key, region == QLatin1String("yes"));
+    facade.addPlugin(&regionPlugin);
+    PRXBidOptionPlugin bidPlugin(&facade);
+    PRXJobOptionPlugin jobPlugin(&facade);
+    if (!own.isEmpty()) {
+        bidPlugin.setRegionBoolOption(key, own == QLatin1String("yes"));
+        jobPlugin.setRegionBoolOption(key, own == QLatin1String("yes"));
+    }
+    QCOMPARE(bidPlugin.getRegionBoolOption(key, QString(), defaultValue), expected);
+    QCOMPARE(jobPlugin.getRegionBoolOption(key, QString(), defaultValue), expected);
+    bool value = defaultValue;
+    QCOMPARE(jobPlugin.queryRegionBoolOption(key, QString(), value), answered);
+    QCOMPARE(value, expected);
+    QCOMPARE(regionPlugin.asked.isEmpty(), !own.isEmpty());
+}
+
+void tst_PRXPlugins::bidOptionSwitches()
+{
+    FakeRegionPluginFacade facade;
+    FakeOptionRegionPlugin region;
+    region.values.insert(joIsNeedShowTaxMethodLoadPriceOption, true);
+    facade.addPlugin(&region);
+    PRXBidOption option(nullptr);
+    QVERIFY(!option.getServicePlugin());
+    QVERIFY(!option.getIsNeedShowTaxMethodLoadPriceOption()); // no plug-in yet: the framework's false
+    option.registerRegionOptionFunctions();
+    option.LoadServicePlugin(&facade);
+    QVERIFY(option.getIsNeedShowTaxMethodLoadPriceOption());
+    QVERIFY(!option.getIsNeedShowSpecialTaxMetholdLoadPriceOption());
+    QVERIFY(!option.getIsPreBalanceAmount());
+    option.getPRXServicePlugin()->setRegionBoolOption(c_sJLIsPreBalanceAmount, true);
+    QVERIFY(option.getIsPreBalanceAmount());
+    QCOMPARE(PlatformTrace::entries(), QStringList{QStringLiteral("PRXBidOption::registerRegionOptionFunctions()")});
+
+    PRXJobOption jobOption(nullptr);
+    jobOption.LoadServicePlugin(&facade);
+    QVERIFY(jobOption.getServicePlugin()->getRegionBoolOption(joIsNeedShowTaxMethodLoadPriceOption, QString()));
+}
+
+void tst_PRXPlugins::pluginContainer()
+{
+    PRXPluginContainer<NamedRegion> container;
+    NamedRegion a, b;
+    QVERIFY(container.appendUnique(&a));
+    QVERIFY(!container.appendUnique(&a));
+    QVERIFY(!container.appendUnique(nullptr));
+    container.append(&b);
+    container.append(&a);
+    QCOMPARE(container.plugins(), (QVector<NamedRegion *>{&a, &b, &a}));
+    QVERIFY(container.removeOne(&a));
+    QCOMPARE(container.plugins(), (QVector<NamedRegion *>{&b, &a}));
+    QCOMPARE(container.indexOf(&a), 1);
+    QVERIFY(container.removeOne(&a));
+    QVERIFY(!container.removeOne(&a));
+    QCOMPARE(container.count(), 1);
+    QVERIFY(container.contains(&b));
+}
+
+void tst_PRXPlugins::commandLog()
+{
+    PRXMultiCommandLog log(QStringLiteral("multiCommandHTLog.log"));
+    QCOMPARE(log.getFileName(), QStringLiteral("multiCommandHTLog.log"));
+    QVERIFY(!log.getNeedAddCommandLog());
+    log.setNeedAddCommandLog(true);
+    QVERIFY(log.getNeedAddCommandLog());
+    IVNOCommandLog *asFoundation = &log;
+    asFoundation->markPoint();
+    log.markPoint();
+    QCOMPARE(log.markPointCount(), 2);
+    log.clear();
+    QCOMPARE(log.markPointCount(), 0);
+    QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXMultiCommandLog::markPoint")).size(), 2);
+}
+
+void tst_PRXPlugins::bidInfoIsSettable()
+{
+    PRXBidInfo info;
+    QVERIFY(info.getIsLoadRateOption());
+    QCOMPARE(info.getBidType(), 1);
+    QCOMPARE(info.getBidSubType(), 0);
+    QVERIFY(!info.getIsBidEditorMode() && !info.getIsBuildingEditorMode() && !info.getIsBuildingScope());
+    info.setIsLoadRateOption(false);
+    info.setBidType(5);
+    info.setBidSubType(2);
+    info.setIsBidEditorMode(true);
+    info.setIsBuildingEditorMode(true);
+    info.setIsBuildingScope(true);
+    QVERIFY(!info.getIsLoadRateOption());
+    QCOMPARE(info.getBidType(), 5);
+    QCOMPARE(info.getBidSubType(), 2);
+    QVERIFY(info.getIsBidEditorMode() && info.getIsBuildingEditorMode() && info.getIsBuildingScope());
+
+    PRXConfigInfo config;
+    QVERIFY(config.getConfigText().isEmpty());
+    config.setConfigText(QStringLiteral("cfg"));
+    QCOMPARE(config.getConfigText(), QStringLiteral("cfg"));
+}
+
+void tst_PRXPlugins::jobInfoReadsModelUnlessSet()
+{
+    ModelJobProjectService withOption(jobWithOption(3, 17, QStringLiteral("S")));
+    PRXJobInfo info(&withOption);
+    QCOMPARE(info.getJobTaxMethod(), 3);
+    QVERIFY(info.getIsTaxJob());
+    QCOMPARE(info.getBQDBID(), 17);
+    info.setJobTaxMethod(0);
+    info.setBQDBID(4);
+    QCOMPARE(info.getJobTaxMethod(), 0);
+    QVERIFY(!info.getIsTaxJob());
+    QCOMPARE(info.getBQDBID(), 4);
+    info.setIsTaxJob(true);
+    QVERIFY(info.getIsTaxJob());
+
+    ModelJobProjectService bare(jobWithOption(QVariant(), QVariant(), QString()));
+    PRXJobInfo defaults(&bare);
+    QCOMPARE(defaults.getJobTaxMethod(), 0);
+    QVERIFY(!defaults.getIsTaxJob());
+    QCOMPARE(defaults.getBQDBID(), -1);
+    QCOMPARE(defaults.getJobType(), 0);
+    defaults.setJobType(2);
+    defaults.setJobSubType(3);
+    defaults.setJobTypeName(QStringLiteral("unit"));
+    defaults.setReportStyle(4);
+    QCOMPARE(defaults.getJobType(), 2);
+    QCOMPARE(defaults.getJobSubType(), 3);
+    QCOMPARE(defaults.getJobTypeName(), QStringLiteral("unit"));
+    QCOMPARE(defaults.getReportStyle(), 4);
+    QCOMPARE(PRXJobInfo(nullptr).getBQDBID(), -1);
+}
+
+void tst_PRXPlugins::jobContextProxy()
+{
+    ModelJobProjectService job(jobWithOption(QVariant(), QVariant(), QStringLiteral("SERIES-9")));
+    PRXJobContextProxy proxy(&job);
+    QCOMPARE(proxy.getSeriesID(), QStringLiteral("SERIES-9"));
+    QVERIFY(proxy.getContextText().isEmpty());
+    proxy.setSeriesID(QStringLiteral("S2"));
+    proxy.setContextText(QStringLiteral("ctx"));
+    QCOMPARE(proxy.getSeriesID(), QStringLiteral("S2"));
+    QCOMPARE(proxy.getContextText(), QStringLiteral("ctx"));
+    QCOMPARE(PRXJobContextProxy(nullptr).getSeriesID(), QString());
+}
+
+void tst_PRXPlugins::engineLoaderRecordsCall()
+{
+    PRXServiceKDSEngineLoader loader;
+    QString text = QStringLiteral("start");
+    loader.initEngine(text);
+    QCOMPARE(text, QStringLiteral("start"));
+    QCOMPARE(PlatformTrace::entries(), QStringList{QStringLiteral("PRXServiceKDSEngineLoader::initEngine(start)")});
+}
+
+QTEST_GUILESS_MAIN(tst_PRXPlugins)
+#include "tst_prxplugins.moc"
