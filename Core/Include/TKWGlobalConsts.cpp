@@ -1,0 +1,3 @@
+#include "TKWGlobalConsts.h"
+
+PRXMutex g_TKWConvertMutex;

@@ -1,0 +1,75 @@
+#include "PRXTransitionThread.h"
+
+#include "IPRXTransitionProject.h"
+#include "PRXBlockRunner.h"
+
+PRXTransitionThread::PRXTransitionThread(IPRXTransitionProject *project, PRXTransitionThreadManager *manager)
+    : QThread(nullptr)
+    , m_project(project)
+    , m_manager(manager)
+{
+}
+
+PRXTransitionThread::~PRXTransitionThread()
+{
+    quit();
+    wait();
+}
+
+quint32 PRXTransitionThread::getFileSize() const
+{
+    return m_project ? m_project->getFileSize() : 0;
+}
+
+bool PRXTransitionThread::isNotStarRun() const
+{
+    return m_notFinished;
+}
+
+void PRXTransitionThread::extecute()
+{
+    if (!m_project)
+        return;
+    m_project->execute();
+    if (!m_project->isBlockRunMainThread())
+        return;
+    IPRXTransitionProject *project = m_project.get();
+    PRXBlockRunner::start([project]() { project->mainThreadExecute(); });
+    m_project->afterExecute();
+}
+
+void PRXTransitionThread::run()
+{
+    std::exception_ptr failure;
+    try {
+        extecute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(m_failureMutex);
+    m_failure = failure;
+}
+
+void PRXTransitionThread::afterMainThreadExecute()
+{
+    if (!m_notFinished)
+        return;
+    std::exception_ptr failed = failure();
+    if (m_project && !failed && !m_project->isBlockRunMainThread()) {
+        try {
+            m_project->mainThreadExecute();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_failureMutex);
+            m_failure = std::current_exception();
+        }
+    }
+    m_notFinished = false;
+    Q_EMIT endThread();
+    m_project.reset();
+}
+
+std::exception_ptr PRXTransitionThread::failure() const
+{
+    std::lock_guard<std::mutex> lock(m_failureMutex);
+    return m_failure;
+}

@@ -1,0 +1,209 @@
+#include "PRXTransitionThreadManager.h"
+
+#include "IPRXJointProgressForm.h"
+#include "IPRXProgressForm.h"
+#include "IPRXTransitionProject.h"
+#include "PRXException.h"
+#include "PRXSysUtils.h"
+#include "PRXTransitionMemory_p.h"
+#include "PRXTransitionThread.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+
+namespace {
+
+void setJointProgress(IPRXJointProgressForm *form, bool on)
+{
+    if (form)
+        form->setJointProgress(on);
+}
+
+} // namespace
+
+PRXTransitionThreadManager::PRXTransitionThreadManager(IPRXProgressForm *progressForm, const QString &title)
+    : m_progressForm(progressForm)
+    , m_title(title)
+    , m_mutex(std::make_unique<PRXRecursiveMutex>())
+{
+}
+
+PRXTransitionThreadManager::~PRXTransitionThreadManager()
+{
+    // A pending thread is also in the list of all threads: delete each once.
+    qDeleteAll(m_allThreads);
+    m_allThreads.clear();
+    m_pendingThreads.clear();
+}
+
+void PRXTransitionThreadManager::addThread(IPRXTransitionProject *project)
+{
+    if (!project)
+        throw PRXException(QStringLiteral("PRXTransitionThreadManager::addThread: no project to convert"), -1);
+    auto *thread = new PRXTransitionThread(project, this);
+    connect(thread, &QThread::finished, this, &PRXTransitionThreadManager::threadEnd, Qt::QueuedConnection);
+    // Emitted on this thread, so it runs the progress update at once.
+    connect(thread, &PRXTransitionThread::endThread, this, &PRXTransitionThreadManager::onUpdateProgressForm,
+            Qt::AutoConnection);
+    m_allThreads.append(thread);
+    m_pendingThreads.append(thread);
+}
+
+void PRXTransitionThreadManager::startThreadList()
+{
+    // A manager may be given more threads after a run; without this it would return while they run.
+    m_running = true;
+    IPRXJointProgressForm *joint = dynamic_cast<IPRXJointProgressForm *>(m_progressForm);
+    setJointProgress(joint, false);
+    try {
+        startNewThreads();
+        if (m_running) {
+            QEventLoop loop;
+            connect(this, &PRXTransitionThreadManager::threadExecEnd, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    } catch (...) {
+        setJointProgress(joint, true);
+        throw;
+    }
+    setJointProgress(joint, true);
+
+    if (m_firstFailure) {
+        std::exception_ptr failure = m_firstFailure;
+        m_firstFailure = nullptr;
+        std::rethrow_exception(failure);
+    }
+}
+
+void PRXTransitionThreadManager::threadEnd()
+{
+    auto *thread = qobject_cast<PRXTransitionThread *>(sender());
+    if (!thread || !m_allThreads.contains(thread))
+        return;
+    // Nothing may leave this slot: an exception in a queued call would end the event loop while other
+    // workers still run. Failures are kept for startThreadList.
+    try {
+        thread->afterMainThreadExecute();
+    } catch (...) {
+        keepFailure(std::current_exception());
+    }
+    keepFailure(thread->failure());
+    try {
+        startNewThreads();
+    } catch (...) {
+        keepFailure(std::current_exception());
+    }
+}
+
+void PRXTransitionThreadManager::onUpdateProgressForm()
+{
+    VNOList<PRXTransitionThread *> notFinished;
+    VNOList<PRXTransitionThread *> running;
+    getNotFinishedThreadList(notFinished, running);
+    const int all = m_allThreads.size();
+    const int done = all - notFinished.size();
+
+    struct ClearInUpdate
+    {
+        bool &flag;
+        ~ClearInUpdate() { flag = false; }
+    } clearInUpdate{m_inUpdate};
+
+    if (m_progressForm && all > 0) {
+        m_progress = done * 60.0 / all;
+        // The form may run the event loop and so bring this slot back; the inner call skips the form.
+        if (!m_inUpdate) {
+            m_inUpdate = true;
+            m_progressForm->setProgress(
+                m_title % QStringLiteral("(%1/%2)").arg(QString::number(done), QString::number(all)),
+                int(m_progress + 30.0));
+        }
+    }
+    if (notFinished.isEmpty() && running.isEmpty()) {
+        m_running = false;
+        Q_EMIT threadExecEnd();
+    }
+}
+
+void PRXTransitionThreadManager::startNewThreads()
+{
+    std::lock_guard<PRXRecursiveMutex> lock(*m_mutex);
+
+    VNOList<PRXTransitionThread *> notFinished;
+    VNOList<PRXTransitionThread *> running;
+    getNotFinishedThreadList(notFinished, running);
+    if (notFinished.isEmpty() && running.isEmpty()) {
+        m_running = false;
+        Q_EMIT threadExecEnd();
+        return;
+    }
+    if (m_pendingThreads.isEmpty())
+        return;
+
+    // Free places: min(c - running, pending), never more than c at once. (min(c, pending) - running would
+    // let the last pending threads wait for every running one once fewer than c are left.)
+    const int runningCount = running.size();
+    const int freeCount = std::max(0, getThreadCount(runningCount + m_pendingThreads.size()) - runningCount);
+
+    // In the order added, while the estimates of the threads chosen in this call fit; the first that does
+    // not fit ends the walk, so a large file is never overtaken by smaller ones behind it.
+    VNOList<PRXTransitionThread *> chosen;
+    quint64 estimate = 0;
+    for (PRXTransitionThread *thread : qAsConst(m_pendingThreads)) {
+        if (chosen.size() == freeCount)
+            break;
+        estimate += getMayOccupyMemory(thread->getFileSize());
+        if (!canStart(estimate))
+            break;
+        chosen.append(thread);
+    }
+    // A file too large for the memory left still converts, alone.
+    if (chosen.isEmpty() && runningCount == 0)
+        chosen.append(m_pendingThreads.first());
+
+    for (PRXTransitionThread *thread : qAsConst(chosen)) {
+        thread->start(QThread::InheritPriority);
+        m_pendingThreads.removeOne(thread);
+    }
+}
+
+void PRXTransitionThreadManager::getNotFinishedThreadList(VNOList<PRXTransitionThread *> &notFinished,
+                                                          VNOList<PRXTransitionThread *> &running) const
+{
+    for (PRXTransitionThread *thread : m_allThreads) {
+        if (thread->isNotStarRun())
+            notFinished.append(thread);
+        if (thread->isRunning())
+            running.append(thread);
+    }
+}
+
+int PRXTransitionThreadManager::getThreadCount(int count) const
+{
+    int ideal = PRXSysUtils::idealThreadCount();
+    if (ideal == -1)
+        ideal = 1;
+    return std::min(ideal, count);
+}
+
+quint64 PRXTransitionThreadManager::getMayOccupyMemory(quint64 fileSize) const
+{
+    return PRXTransitionMemory::mayOccupyMemory(fileSize);
+}
+
+bool PRXTransitionThreadManager::canStart(quint64 size) const
+{
+    return PRXTransitionMemory::canStart(size);
+}
+
+quint64 PRXTransitionThreadManager::getCurrentMemory() const
+{
+    return PRXSysUtils::getMemoryWorkingSetSize();
+}
+
+void PRXTransitionThreadManager::keepFailure(std::exception_ptr failure)
+{
+    if (failure && !m_firstFailure)
+        m_firstFailure = failure;
+}
