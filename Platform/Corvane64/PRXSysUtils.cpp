@@ -37,9 +37,9 @@ QHash<QByteArray, quint64> readProcFields(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return fields;
-    // Procfs files report a size of 0, so they are read line by line until the end.
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
+    // Procfs files report a size of 0; readAll reads them to the end all the same.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
         const int colon = line.indexOf(':');
         if (colon <= 0)
             continue;

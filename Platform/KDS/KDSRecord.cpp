@@ -7,6 +7,8 @@
 #include "KDSRecordList.h"
 #include "KDSTable.h"
 #include "core/KDSFieldAccess_p.h"
+#include "expr/KDSExprCache_p.h"
+#include "expr/KDSExprEvaluator_p.h"
 
 #include <QSet>
 
@@ -163,4 +165,15 @@ KDSRecordList KDSRecord::detailRecords(const QString &detailTable, const QString
     visited.insert(d->id); // a record is never its own detail, also not through a loop of links
     collectDetails(*detail.data(), linkIndex, d->id, recursive, detail == own, visited, result);
     return result;
+}
+
+// ---- expressions ----
+
+UXCData KDSRecord::evalExpr(const QString &expression) const
+{
+    if (!d)
+        throw KDSException(QStringLiteral("operation on a null record"));
+    const auto compiled = kdsp::ExprCache::compile(*d->schema, expression, kdsp::ExprMode::Condition);
+    kdsp::ExprEvaluator evaluator;
+    return UXCData(evaluator.evaluate(*compiled, *d).toVariant());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UXCData.h"
 #include "kds_export.h"
 
 #include <QSharedPointer>
@@ -53,7 +54,8 @@ public:
     void setExpression(const QString &name, const QString &expression);
 
     /// Copies every field both records have (by name, ignoring case): data, expression, null state,
-    /// and nested tables row by row with their ids. The primary key is copied as well.
+    /// and nested tables row by row with their ids. A record in no table takes over the source's id
+    /// too; a record in a table keeps its own.
     void assign(const KDSRecord &source);
 
     /// The record whose id the field holds, in the field's master table; null when there is none.
@@ -66,6 +68,12 @@ public:
     /// Scratch value; not stored in files.
     int tag() const;
     void setTag(int tag);
+
+    // ---- expressions ----
+
+    /// Evaluates an expression on this record, names read as in a filter (docs/engine.md,
+    /// "Expressions"). Throws KDSException with the text for a syntax error or an unknown name.
+    UXCData evalExpr(const QString &expression) const;
 
     bool operator==(const KDSRecord &other) const { return d == other.d; }
     bool operator!=(const KDSRecord &other) const { return d != other.d; }

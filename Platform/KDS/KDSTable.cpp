@@ -6,7 +6,11 @@
 #include "KDSIndexFiles.h"
 #include "KDSModel.h"
 #include "KDSRecord.h"
+#include "KDSRecordList.h"
+#include "KDSView.h"
 #include "core/KDSData_p.h"
+#include "expr/KDSRowQuery_p.h"
+#include "expr/KDSSortKeys_p.h"
 
 namespace {
 
@@ -145,4 +149,73 @@ int KDSTable::primaryKeyNewVal() const
 KDSIndexFiles KDSTable::indexFiles() const
 {
     return KDSIndexFiles(d);
+}
+
+// ---- record lists, views, locate, sort and queries ----
+
+KDSRecordList KDSTable::createRecordList(const QString &filter, KDSRecordFilterEvent *accept) const
+{
+    KDSRecordList list;
+    if (!d)
+        return list;
+    const auto rows = kdsp::selectRows(*d, filter, accept);
+    for (const auto &row : rows)
+        list.append(KDSRecord(row));
+    return list;
+}
+
+KDSView KDSTable::createView(const QString &filter, KDSRecordFilterEvent *accept) const
+{
+    return KDSView::create(*this, filter, accept, false);
+}
+
+KDSView KDSTable::createStaticView(const QString &filter) const
+{
+    return KDSView::create(*this, filter, nullptr, true);
+}
+
+KDSRecord KDSTable::locate(const QString &keyFields, const QVariant &values, int from) const
+{
+    if (!d)
+        return KDSRecord();
+    kdsp::RecordData *row = kdsp::locateRow(*d, keyFields, values, from);
+    return row ? KDSRecord(row->sharedFromThis()) : KDSRecord();
+}
+
+KDSRecord KDSTable::locateEx(const QString &condition, int from) const
+{
+    if (!d)
+        return KDSRecord();
+    kdsp::RecordData *row = kdsp::locateRowWhere(*d, condition, from);
+    return row ? KDSRecord(row->sharedFromThis()) : KDSRecord();
+}
+
+void KDSTable::sort(const QString &keys)
+{
+    kdsp::TableData &table = checked(d);
+    const kdsp::SortKeys sortKeys(*table.schema, keys);
+    QVector<QSharedPointer<kdsp::RecordData>> rows = table.rows;
+    if (sortKeys.sort(rows))
+        table.reorderRows(rows); // the one way rows change order, so that the change is journaled
+}
+
+KDSTable KDSTable::executeSQL(const QString &sql, bool reserved) const
+{
+    Q_UNUSED(reserved)
+    if (!d)
+        return KDSTable();
+    const kdsp::TableData &table = *d;
+    const QString name = kdsp::selectedTableName(sql);
+    KDSTable source;
+    if (table.fullName().compare(name, Qt::CaseInsensitive) == 0 || table.name.compare(name, Qt::CaseInsensitive) == 0)
+        source = *this;
+    const KDSDatabase own = database();
+    if (source.isNull() && !own.isNull())
+        source = own.findTable(name);
+    const KDSModel owner = model();
+    for (int i = 0; source.isNull() && i < owner.databaseCount(); ++i)
+        source = owner.database(i).findTable(name);
+    if (source.isNull())
+        throw KDSException(QStringLiteral("the query \"%1\" names no table of the model").arg(sql));
+    return KDSTable(kdsp::cloneTable(*source.d, source.d->schema->clone()));
 }

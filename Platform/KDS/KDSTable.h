@@ -12,6 +12,9 @@ class KDSField;
 class KDSIndexFiles;
 class KDSModel;
 class KDSRecord;
+class KDSRecordFilterEvent;
+class KDSRecordList;
+class KDSView;
 
 /// A table: a namespace, a name, a kind (1 = one-record property table), a schema and records in
 /// order. A nested table (the content of a kind-7 field) has no database; its model is its owner's.
@@ -60,6 +63,29 @@ public:
     /// Scratch value; not stored in files.
     int tag() const;
     void setTag(int tag);
+
+    // ---- record lists, views, locate, sort and queries ----
+    // Filters and conditions are expressions of the engine's language (docs/engine.md, "Expressions").
+    // A bad filter, condition or key throws KDSException with the text; "not found" is a null handle.
+
+    /// The records that pass the filter (all for an empty filter) and then the callback, in table order.
+    KDSRecordList createRecordList(const QString &filter, KDSRecordFilterEvent *accept = nullptr) const;
+    /// A live view: refresh() picks its records again. The callback must outlive the view's refreshes.
+    KDSView createView(const QString &filter, KDSRecordFilterEvent *accept = nullptr) const;
+    /// A view of the records that pass the filter now.
+    KDSView createStaticView(const QString &filter) const;
+    /// The first record from position `from` whose key fields (names joined by ";") equal the values:
+    /// one value, or a list of one per key field (varArrayOf). Equality as "=" in a condition.
+    KDSRecord locate(const QString &keyFields, const QVariant &values, int from = 0) const;
+    /// The first record from position `from` that satisfies the condition.
+    KDSRecord locateEx(const QString &condition, int from = 0) const;
+    /// Reorders the records in place, stably, by keys joined by ";": a field name or "@Tag" (the
+    /// record tag), each optionally followed by " DESC" (or " ASC"). Ascending puts nulls first.
+    void sort(const QString &keys);
+    /// "select * from <table>" (a table of this table's model, or this table by its name): a detached
+    /// deep copy of that table with its ids, nested rows and schema, in no database; changing it leaves
+    /// the source alone. The flag is reserved: every answer is such a copy.
+    KDSTable executeSQL(const QString &sql, bool reserved = false) const;
 
     bool operator==(const KDSTable &other) const { return d == other.d; }
     bool operator!=(const KDSTable &other) const { return d != other.d; }

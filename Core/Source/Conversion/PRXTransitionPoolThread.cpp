@@ -16,12 +16,18 @@ PRXTransitionPoolThread::~PRXTransitionPoolThread()
 {
     quit();
     wait();
+    std::lock_guard<std::mutex> lock(m_endMutex);
 }
 
 void PRXTransitionPoolThread::init(PRXTransitionRunnable *runnable, bool extra)
 {
     m_runnable = runnable;
     m_extra = extra;
+}
+
+void PRXTransitionPoolThread::noteFinishedEmitted()
+{
+    std::lock_guard<std::mutex> lock(m_endMutex);
 }
 
 void PRXTransitionPoolThread::run()

@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <mutex>
+
 class PRXTransitionRunnable;
 class PRXTransitionThreadPoolManager;
 
@@ -31,8 +33,16 @@ protected:
 private:
     friend class PRXTransitionThreadPoolManager;
 
+    /// Pool thread, from finished() (connected directly, after the manager's queued connection).
+    void noteFinishedEmitted();
+
     PRXWaitCondition m_condition;
     bool m_extra = false;
     PRXTransitionRunnable *m_runnable = nullptr;
     PRXTransitionThreadPoolManager *m_manager;
+
+    // Qt emits finished() after run() has returned, and reads this object while doing so; the destructor
+    // must come after that. QThread::wait() makes sure of it with Qt's own lock, which ThreadSanitizer
+    // cannot see, so the end of the emission and the destructor also pass through this lock.
+    std::mutex m_endMutex;
 };

@@ -14,6 +14,7 @@ PRXTransitionThread::~PRXTransitionThread()
 {
     quit();
     wait();
+    std::lock_guard<std::mutex> lock(m_endMutex);
 }
 
 quint32 PRXTransitionThread::getFileSize() const
@@ -66,6 +67,11 @@ void PRXTransitionThread::afterMainThreadExecute()
     m_notFinished = false;
     Q_EMIT endThread();
     m_project.reset();
+}
+
+void PRXTransitionThread::noteFinishedEmitted()
+{
+    std::lock_guard<std::mutex> lock(m_endMutex);
 }
 
 std::exception_ptr PRXTransitionThread::failure() const

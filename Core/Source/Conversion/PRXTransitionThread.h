@@ -49,6 +49,11 @@ protected:
     void run() override;
 
 private:
+    friend class PRXTransitionThreadManager;
+
+    /// Worker thread, from finished() (connected directly, after the manager's queued connection).
+    void noteFinishedEmitted();
+
     std::unique_ptr<IPRXTransitionProject> m_project;
     PRXTransitionThreadManager *m_manager;
     bool m_notFinished = true;
@@ -57,4 +62,9 @@ private:
     // finished() already orders the two; the lock also makes the hand-over visible to ThreadSanitizer.
     mutable std::mutex m_failureMutex;
     std::exception_ptr m_failure;
+
+    // Qt emits finished() after run() has returned, and reads this object while doing so; the destructor
+    // must come after that. QThread::wait() makes sure of it with Qt's own lock, which ThreadSanitizer
+    // cannot see, so the end of the emission and the destructor also pass through this lock.
+    std::mutex m_endMutex;
 };

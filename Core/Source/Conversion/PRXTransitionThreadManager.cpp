@@ -8,6 +8,7 @@
 #include "PRXTransitionMemory_p.h"
 #include "PRXTransitionThread.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ void PRXTransitionThreadManager::addThread(IPRXTransitionProject *project)
         throw PRXException(QStringLiteral("PRXTransitionThreadManager::addThread: no project to convert"), -1);
     auto *thread = new PRXTransitionThread(project, this);
     connect(thread, &QThread::finished, this, &PRXTransitionThreadManager::threadEnd, Qt::QueuedConnection);
+    connect(thread, &QThread::finished, thread, [thread] { thread->noteFinishedEmitted(); }, Qt::DirectConnection);
     // Emitted on this thread, so it runs the progress update at once.
     connect(thread, &PRXTransitionThread::endThread, this, &PRXTransitionThreadManager::onUpdateProgressForm,
             Qt::AutoConnection);
@@ -61,6 +63,10 @@ void PRXTransitionThreadManager::startThreadList()
         if (m_running) {
             QEventLoop loop;
             connect(this, &PRXTransitionThreadManager::threadExecEnd, &loop, &QEventLoop::quit);
+            // Started from inside a queued call, a local loop of the glib dispatcher does not see the
+            // events queued behind that call (a worker's main-thread request among them) until something
+            // new is posted; this event is that something.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::None));
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
     } catch (...) {

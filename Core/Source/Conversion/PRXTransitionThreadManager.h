@@ -50,13 +50,20 @@ public Q_SLOTS:
     void onUpdateProgressForm();
 
 private:
+    /// Main thread, under the recursive mutex. Starts what may start; emits threadExecEnd() when nothing is left.
     void startNewThreads();
+    /// Main thread. Threads whose end is not handled yet, and threads running now.
     void getNotFinishedThreadList(VNOList<PRXTransitionThread *> &notFinished,
                                   VNOList<PRXTransitionThread *> &running) const;
+    /// Main thread. min(ideal thread count, count), an unknown ideal count (-1) counting 1.
     int getThreadCount(int count) const;
+    /// Main thread. The memory estimate of converting a file of fileSize bytes.
     quint64 getMayOccupyMemory(quint64 fileSize) const;
+    /// Main thread. Whether size more bytes keep the memory in use under 85 percent.
     bool canStart(quint64 size) const;
+    /// Main thread. The process's resident size (kept for diagnostics; the rules do not use it).
     quint64 getCurrentMemory() const;
+    /// Main thread. Keeps failure unless an earlier one is kept.
     void keepFailure(std::exception_ptr failure);
 
     VNOList<PRXTransitionThread *> m_allThreads;

@@ -8,6 +8,7 @@
 #include "PRXTransitionPoolThread.h"
 #include "PRXTransitionRunnable.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <algorithm>
@@ -101,6 +102,10 @@ bool PRXTransitionThreadPoolManager::waitForDone()
     if (active) {
         QEventLoop loop;
         connect(this, &PRXTransitionThreadPoolManager::threadExecEnd, &loop, &QEventLoop::quit);
+        // Started from inside a queued call, a local loop of the glib dispatcher does not see the events
+        // queued behind that call (a worker's main-thread request among them) until something new is
+        // posted; this event is that something.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::None));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         waitToAbNormal();
     }
@@ -192,6 +197,7 @@ void PRXTransitionThreadPoolManager::startThread(PRXTransitionRunnable *runnable
     auto *thread = new PRXTransitionPoolThread(this);
     thread->setObjectName(QStringLiteral("Thread (pooled)"));
     connect(thread, &QThread::finished, this, &PRXTransitionThreadPoolManager::threadEnd, Qt::QueuedConnection);
+    connect(thread, &QThread::finished, thread, [thread] { thread->noteFinishedEmitted(); }, Qt::DirectConnection);
     m_activeThreads.append(thread);
     const bool extra = m_activeThreads.size() > m_poolSize;
     if (extra)
@@ -216,6 +222,9 @@ void PRXTransitionThreadPoolManager::waitToAbNormal()
         while (!thread->wait(10))
             PRXBlockRunner::servePending();
     }
+    // The threads' last unlock comes before their end; taking the lock once orders it before what this
+    // thread does next (destroying the mutex among it) also for ThreadSanitizer.
+    std::lock_guard<PRXMutex> lock(m_mutex);
 }
 
 int PRXTransitionThreadPoolManager::getThreadCount(int count) const

@@ -64,15 +64,26 @@ public Q_SLOTS:
 private:
     friend class PRXTransitionPoolThread;
 
+    /// Main thread. Emits threadExecEnd() when nothing more will run; otherwise starts a pending runnable
+    /// when nothing runs, or wakes the first waiting thread.
     void startNewThreads();
+    /// Main thread, holding the mutex. Runs runnable on an idle thread or on a new one.
     void startThread(PRXTransitionRunnable *runnable);
+    /// Main thread. Wakes every waiting thread and waits for every active one, outside the mutex.
     void waitToAbNormal();
+    /// Any thread. min(max(ideal thread count, 1), count).
     int getThreadCount(int count) const;
+    /// Any thread. The memory estimate of converting a file of fileSize bytes.
     quint64 getMayOccupyMemory(quint64 fileSize) const;
+    /// Any thread. Whether size more bytes keep the memory in use under 85 percent.
     bool canStart(quint64 size) const;
+    /// Any thread. The process's resident size (kept for diagnostics; the rules do not use it).
     quint64 getCurrentMemory() const;
+    /// Any thread, holding the mutex. The rule of tooManyThreadsActive.
     bool tooManyThreadsActiveLocked(quint64 fileSize) const;
+    /// Any thread, holding the mutex. Stops the pool, keeps failure and wakes every waiting thread.
     void abandonLocked(std::exception_ptr failure);
+    /// Any thread, holding the mutex. Keeps failure unless an earlier one is kept.
     void keepFailureLocked(std::exception_ptr failure);
 
     bool m_normal = true;

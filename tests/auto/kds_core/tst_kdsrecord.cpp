@@ -383,12 +383,17 @@ void tst_KDSRecord::assignIntoAStoredRecord()
     QCOMPARE(stored.id(), 3);
     QCOMPARE(stored.asString(QStringLiteral("Name")), QStringLiteral("template"));
 
-    KDSRecord clash = nodes.newRecord();
-    clash.setID(4);
-    QVERIFY_EXCEPTION_THROWN(stored.assign(clash), KDSException);
+    // nor does a source whose id another record of the table holds: a stored record keeps its identity
+    KDSRecord other = nodes.findByID(4);
+    stored.assign(other);
+    QCOMPARE(stored.id(), 3);
+    QCOMPARE(stored.asString(QStringLiteral("Name")), QStringLiteral("taken"));
     QCOMPARE(nodes.findByID(3), stored);
+    stored.field(QStringLiteral("PrjInfo")).asTable().append(stored.field(QStringLiteral("PrjInfo")).asTable().newRecord());
+    stored.field(QStringLiteral("PrjInfo")).assign(stored.field(QStringLiteral("PrjInfo")));
+    QCOMPARE(stored.field(QStringLiteral("PrjInfo")).asTable().recordCount(), 1); // onto itself: nothing lost
     stored.assign(stored); // assigning a record to itself changes nothing
-    QCOMPARE(stored.asString(QStringLiteral("Name")), QStringLiteral("template"));
+    QCOMPARE(stored.asString(QStringLiteral("Name")), QStringLiteral("taken"));
 }
 
 void tst_KDSRecord::fieldAssign()

@@ -11,6 +11,8 @@
 #include "PRXNormItemUtils.h"
 #include "PRXResourceUtils.h"
 #include "PRXShareBQItemUtils.h"
+#include "PRXShareTriggerUtils.h"
+#include "KDSAfterUpdateFieldImpl.h"
 #include "PRXSyncResFieldsIdx.h"
 #include "TKWHTModelEditUtils.h"
 #include "TKWPeriodUtils.h"
@@ -90,6 +92,7 @@ private Q_SLOTS:
     void newExpressions_data();
     void newExpressions();
     void contractUtilitiesRecordTheirCalls();
+    void triggersAttachWhereTheFieldExists();
 };
 
 void tst_PRXModelUtils::cleanup()
@@ -345,6 +348,35 @@ void tst_PRXModelUtils::contractUtilitiesRecordTheirCalls()
     QVERIFY(title.asBoolean(QStringLiteral("BQRateLocked")));
     QVERIFY(TKWHTModelEditUtils::IsPlusOrMinusNumberInExpr(QStringLiteral("QDL+ 2")));
     QVERIFY(!TKWHTModelEditUtils::IsPlusOrMinusNumberInExpr(QStringLiteral("QDL*2")));
+}
+
+namespace {
+
+class CountingSink : public KDSAfterUpdateFieldImpl
+{
+public:
+    void afterUpdateField(KDSField) override { ++calls; }
+    int calls = 0;
+};
+
+} // namespace
+
+void tst_PRXModelUtils::triggersAttachWhereTheFieldExists()
+{
+    KDSModel bid = bidWithResources();
+    CountingSink sink;
+    const KDSAfterUpdateFieldEvent event(&sink);
+    PRXShareTriggerUtils::attachAfterFieldUpdate(bid, dbnBusinessDB, ptnResource, QStringLiteral("Code"), event, QStringLiteral("mine"));
+    PRXShareTriggerUtils::attachAfterFieldUpdate(bid, dbnBusinessDB, ptnResource, QStringLiteral("NoSuchField"), event, QStringLiteral("x"));
+    PRXShareTriggerUtils::attachAfterFieldUpdate(bid, dbnBusinessDB, QStringLiteral("NoSuchTable"), QStringLiteral("Code"), event, QStringLiteral("x"));
+    PRXShareTriggerUtils::attachAfterFieldUpdate(KDSModel(), dbnBusinessDB, ptnResource, QStringLiteral("Code"), event, QStringLiteral("x"));
+    QCOMPARE(bid.fieldTriggerDescriptions(dbnBusinessDB, ptnResource, QStringLiteral("Code")), QStringList{QStringLiteral("mine")});
+    resourcesOf(bid)[0].setValue(QStringLiteral("Code"), QStringLiteral("Z"));
+    QCOMPARE(sink.calls, 1);
+    PRXShareTriggerUtils::detachAfterFieldUpdate(bid, dbnBusinessDB, ptnResource, QStringLiteral("Code"), QStringLiteral("mine"));
+    resourcesOf(bid)[0].setValue(QStringLiteral("Code"), QStringLiteral("Y"));
+    QCOMPARE(sink.calls, 1);
+    QVERIFY(bid.fieldTriggerDescriptions(dbnBusinessDB, ptnResource, QStringLiteral("Code")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_PRXModelUtils)

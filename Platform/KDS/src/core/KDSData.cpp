@@ -1,8 +1,10 @@
 #include "KDSData_p.h"
 
 #include "KDSException.h"
+#include "journal/KDSJournal_p.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <cmath>
 
@@ -139,10 +141,16 @@ void RecordData::changeId(int newId)
             throw KDSException(QStringLiteral("the id of a record in table \"%1\" cannot be cleared").arg(table->fullName()));
         if (table->byId.contains(newId))
             throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(table->fullName()).arg(newId));
+        ChangeScope scope(model());
+        const int oldId = id;
         table->byId.remove(id);
         table->byId.insert(newId, this);
         id = newId;
         table->noteIdsInUse(*this);
+        scope.idChanged(*this, oldId);
+        if (schema->primaryKeyIndex >= 0)
+            scope.fieldChanged(*this, schema->primaryKeyIndex);
+        scope.finish();
         return;
     }
     id = newId;
@@ -219,21 +227,27 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
         record->id = allocateId();
     else if (byId.contains(record->id))
         throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName()).arg(record->id));
+    ChangeScope scope(model());
     rows.insert(position, record);
     byId.insert(record->id, record.data());
     record->table = this;
     record->positionHint = position;
     noteIdsInUse(*record);
+    scope.inserted(*this, *record, position);
+    scope.finish();
 }
 
 QSharedPointer<RecordData> TableData::takeRow(int position)
 {
     if (position < 0 || position >= rows.size())
         throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(position).arg(fullName()));
+    ChangeScope scope(model());
     QSharedPointer<RecordData> record = rows.takeAt(position);
     byId.remove(record->id);
     record->table = nullptr;
     record->positionHint = -1;
+    scope.removed(*this, record, position);
+    scope.finish();
     return record;
 }
 
@@ -242,28 +256,48 @@ void TableData::moveRow(int from, int to)
     if (from < 0 || from >= rows.size() || to < 0 || to >= rows.size())
         throw KDSException(QStringLiteral("cannot move row %1 to %2 in table \"%3\" of %4 rows")
                                .arg(from).arg(to).arg(fullName()).arg(rows.size()));
+    if (from == to)
+        return;
+    ChangeScope scope(model());
     rows.move(from, to);
+    scope.moved(*this, *rows.at(to), from, to);
+    scope.finish();
 }
 
 void TableData::reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder)
 {
     if (newOrder.size() != rows.size())
         throw KDSException(QStringLiteral("a new order of table \"%1\" must hold every row once").arg(fullName()));
+    QSet<const RecordData *> seen;
+    seen.reserve(newOrder.size());
     for (const auto &row : newOrder) {
-        if (!row || row->table != this)
+        if (!row || row->table != this || seen.contains(row.data()))
             throw KDSException(QStringLiteral("a new order of table \"%1\" must hold every row once").arg(fullName()));
+        seen.insert(row.data());
     }
+    if (newOrder == rows)
+        return;
+    ChangeScope scope(model());
+    const QVector<QSharedPointer<RecordData>> before = rows;
     rows = newOrder;
+    scope.reordered(*this, before);
+    scope.finish();
 }
 
 void TableData::clearRows()
 {
+    if (rows.isEmpty())
+        return;
+    ChangeScope scope(model());
+    const QVector<QSharedPointer<RecordData>> before = rows;
     for (const auto &row : qAsConst(rows)) {
         row->table = nullptr;
         row->positionHint = -1;
     }
     rows.clear();
     byId.clear();
+    scope.cleared(*this, before);
+    scope.finish();
 }
 
 // ---- databases and models -----------------------------------------------------------------------
@@ -274,6 +308,11 @@ DatabaseData::~DatabaseData()
         if (table->database == this)
             table->database = nullptr;
     }
+}
+
+ModelData::ModelData()
+    : journal(new ModelJournal)
+{
 }
 
 ModelData::~ModelData()

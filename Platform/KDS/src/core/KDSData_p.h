@@ -2,7 +2,9 @@
 
 // Private data behind the engine's value handles. Every structural change of a table passes through
 // insertRow, takeRow, moveRow, reorderRows and clearRows, and every change of a record's id through
-// changeId; field contents change only through KDSFieldAccess_p.h.
+// changeId; field contents change only through KDSFieldAccess_p.h. Each of them reports its change to
+// the model's journal (journal/KDSJournal_p.h), which keeps it for cancelUpdate and undo and fires the
+// sinks attached to the table.
 //
 // Handles hold a QSharedPointer to one of these;
 // owners hold their children strongly and children point back with raw pointers, which the owner
@@ -20,14 +22,26 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
 #include <vector>
 
 namespace kdsp {
 
+class ExprCache;
 struct TableSchemaData;
 struct TableData;
 struct DatabaseData;
 struct ModelData;
+struct ModelJournal;
+struct TableSinks;
+
+/// Frees the journal parts the data model holds. Defined beside them in journal/, so that this header
+/// needs only their names.
+struct JournalPartDeleter
+{
+    void operator()(ModelJournal *journal) const;
+    void operator()(TableSinks *sinks) const;
+};
 
 struct FieldSchemaData
 {
@@ -59,6 +73,9 @@ struct TableSchemaData
     int primaryKeyIndex = -1;
     QVector<QSharedPointer<MacroDefData>> macros;
     QStringList indexFields;
+    /// Expressions compiled against this schema (see expr/KDSExprCache_p.h), made on first use; a
+    /// clone starts without.
+    mutable std::shared_ptr<ExprCache> exprCache;
 
     int indexOf(const QString &name) const;
     /// Throws KDSException for an empty or duplicate (case-insensitive) name.
@@ -118,6 +135,7 @@ struct TableData : QEnableSharedFromThis<TableData>
     int localNextId = 1;
     QVector<QSharedPointer<RecordData>> rows;
     QHash<int, RecordData *> byId;
+    std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
 
     QString fullName() const;
     ModelData *model() const;
@@ -142,7 +160,7 @@ struct DatabaseData : QEnableSharedFromThis<DatabaseData>
 
 struct ModelData : QEnableSharedFromThis<ModelData>
 {
-    ModelData() = default;
+    ModelData();
     ~ModelData();
     ModelData(const ModelData &) = delete;
     ModelData &operator=(const ModelData &) = delete;
@@ -153,6 +171,7 @@ struct ModelData : QEnableSharedFromThis<ModelData>
     int mode = 0;
     bool loadModelState = false;
     QString version;
+    std::unique_ptr<ModelJournal, JournalPartDeleter> journal; // brackets, pauses, pending changes, undo
 
     void noteId(int id) { if (id >= nextId) nextId = id + 1; }
 };

@@ -1,8 +1,11 @@
 #include "KDSFieldAccess_p.h"
 
 #include "KDSException.h"
+#include "journal/KDSJournal_p.h"
 
 #include <QDateTime>
+
+#include <utility>
 
 namespace kdsp {
 
@@ -27,6 +30,36 @@ QVariant evaluated(const RecordData &record, int index, const QString &text)
     } catch (const KDSException &) {
         return QVariant();
     }
+}
+
+// Stored data is the same when both are null, or both hold the same value of the same type.
+bool sameData(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a.userType() == b.userType() && a == b;
+}
+
+// Gives a field new stored content. The one place where the data and expression of a cell change: a
+// write that changes nothing is no change (nothing journaled, no sink).
+void storeContent(RecordData &record, int index, QVariant data, QString expr)
+{
+    const FieldCell *cell = record.cellAt(index);
+    if (cell ? sameData(cell->data, data) && cell->expr == expr : data.isNull() && expr.isEmpty())
+        return;
+    ChangeScope scope(record.model());
+    scope.cellChanging(record, index);
+    FieldCell &out = record.cellForWrite(index);
+    out.data = std::move(data);
+    out.expr = std::move(expr);
+    scope.fieldChanged(record, index);
+    scope.finish();
+}
+
+QVariant storedData(const RecordData &record, int index)
+{
+    const FieldCell *cell = record.cellAt(index);
+    return cell ? cell->data : QVariant();
 }
 
 } // namespace
@@ -89,13 +122,13 @@ void writeValue(RecordData &record, int index, const QVariant &value)
     case fkTable:
         throw KDSException(QStringLiteral("the table field \"%1\" takes no value").arg(schema.name));
     default:
-        record.cellForWrite(index).data = convertForField(schema, value);
+        storeContent(record, index, convertForField(schema, value), readExpression(record, index));
     }
 }
 
 void writeExpression(RecordData &record, int index, const QString &expression)
 {
-    record.cellForWrite(index).expr = expression;
+    storeContent(record, index, storedData(record, index), expression);
 }
 
 void clearData(RecordData &record, int index)
@@ -104,17 +137,22 @@ void clearData(RecordData &record, int index)
         record.changeId(-1);
         return;
     }
-    FieldCell &cell = record.cellForWrite(index);
     switch (fieldSchema(record, index).kind) {
     case fkExpression:
-        cell.expr.clear();
+        storeContent(record, index, storedData(record, index), QString());
         break;
-    case fkTable:
-        if (cell.nested)
-            cell.nested->clearRows();
+    case fkTable: {
+        const FieldCell *cell = record.cellAt(index);
+        if (!cell || !cell->nested || cell->nested->rows.isEmpty())
+            break;
+        ChangeScope scope(record.model());
+        cell->nested->clearRows();
+        scope.fieldChanged(record, index);
+        scope.finish();
         break;
+    }
     default:
-        cell.data = QVariant();
+        storeContent(record, index, QVariant(), readExpression(record, index));
     }
 }
 
@@ -123,22 +161,26 @@ void fillDefault(RecordData &record, int index)
     if (isKey(record, index) || !dataIsNull(record, index))
         return;
     const FieldSchemaData &schema = fieldSchema(record, index);
-    FieldCell &cell = record.cellForWrite(index);
+    QVariant data = storedData(record, index);
+    QString expr = readExpression(record, index);
     switch (schema.dataType) {
-    case dtInteger: cell.data = QVariant(0); break;
-    case dtFloat: cell.data = QVariant(0.0); break;
-    case dtBoolean: cell.data = QVariant(false); break;
-    case dtString: cell.data = QVariant(QString(QLatin1String(""))); break;
-    case dtBytes: cell.data = QVariant(QByteArray("")); break;
-    case dtDateTime: cell.data = QVariant(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)); break;
+    case dtInteger: data = QVariant(0); break;
+    case dtFloat: data = QVariant(0.0); break;
+    case dtBoolean: data = QVariant(false); break;
+    case dtString: data = QVariant(QString(QLatin1String(""))); break;
+    case dtBytes: data = QVariant(QByteArray("")); break;
+    case dtDateTime: data = QVariant(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)); break;
     default: break;
     }
-    if (schema.kind == fkExpression && cell.expr.isEmpty())
-        cell.expr = QStringLiteral("0");
+    if (schema.kind == fkExpression && expr.isEmpty())
+        expr = QStringLiteral("0");
+    storeContent(record, index, data, expr);
 }
 
 void copyField(RecordData &target, int targetIndex, const RecordData &source, int sourceIndex)
 {
+    if (&target == &source && targetIndex == sourceIndex)
+        return; // a field copied onto itself keeps what it has (a nested table would lose its rows)
     const FieldSchemaData &to = fieldSchema(target, targetIndex);
     const FieldSchemaData &from = fieldSchema(source, sourceIndex);
     if (isKey(target, targetIndex) || isKey(source, sourceIndex)) {
@@ -152,33 +194,45 @@ void copyField(RecordData &target, int targetIndex, const RecordData &source, in
     if (to.kind == fkTable || from.kind == fkTable) {
         if (to.kind != fkTable || from.kind != fkTable)
             return; // a nested table and a value have nothing to copy between them
+        ChangeScope scope(target.model());
         const QSharedPointer<TableData> nested = target.nestedTable(targetIndex);
+        bool changed = !nested->rows.isEmpty();
         nested->clearRows();
-        if (!cell || !cell->nested)
-            return;
-        for (const auto &row : qAsConst(cell->nested->rows)) {
-            auto copy = QSharedPointer<RecordData>::create(nested->schema);
-            copy->cells.resize(static_cast<size_t>(nested->schema->fields.size()));
-            assignRecord(*copy, *row);
-            copy->id = row->id;
-            nested->insertRow(nested->rows.size(), copy);
+        if (cell && cell->nested) {
+            for (const auto &row : qAsConst(cell->nested->rows)) {
+                auto copy = QSharedPointer<RecordData>::create(nested->schema);
+                copy->cells.resize(static_cast<size_t>(nested->schema->fields.size()));
+                assignRecord(*copy, *row);
+                copy->id = row->id;
+                nested->insertRow(nested->rows.size(), copy);
+                changed = true;
+            }
         }
+        if (changed)
+            scope.fieldChanged(target, targetIndex);
+        scope.finish();
         return;
     }
-    FieldCell &out = target.cellForWrite(targetIndex);
-    out.expr = cell ? cell->expr : QString();
-    out.data = cell ? convertForField(to, cell->data) : QVariant();
+    storeContent(target, targetIndex, cell ? convertForField(to, cell->data) : QVariant(),
+                 cell ? cell->expr : QString());
 }
 
 void assignRecord(RecordData &target, const RecordData &source)
 {
+    // one scope over every field, so that the sinks see the record after the whole assign
+    ChangeScope scope(target.model());
     const bool sameLayout = target.schema == source.schema;
     const int count = target.schema->fields.size();
+    // a record in a table keeps its identity: only a record in no table takes over the source's id
+    const int keptKey = target.table ? target.schema->primaryKeyIndex : -1;
     for (int i = 0; i < count; ++i) {
+        if (i == keptKey)
+            continue;
         const int from = sameLayout ? i : source.schema->indexOf(target.schema->fields.at(i)->name);
         if (from >= 0)
             copyField(target, i, source, from);
     }
+    scope.finish();
 }
 
 } // namespace kdsp

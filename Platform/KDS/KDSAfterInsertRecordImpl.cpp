@@ -1,0 +1,3 @@
+#include "KDSAfterInsertRecordImpl.h"
+
+KDSAfterInsertRecordImpl::~KDSAfterInsertRecordImpl() = default;

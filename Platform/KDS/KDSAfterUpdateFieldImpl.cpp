@@ -1,0 +1,3 @@
+#include "KDSAfterUpdateFieldImpl.h"
+
+KDSAfterUpdateFieldImpl::~KDSAfterUpdateFieldImpl() = default;

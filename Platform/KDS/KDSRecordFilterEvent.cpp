@@ -1,0 +1,3 @@
+#include "KDSRecordFilterEvent.h"
+
+KDSRecordFilterEvent::~KDSRecordFilterEvent() = default;

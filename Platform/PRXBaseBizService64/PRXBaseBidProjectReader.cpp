@@ -1,0 +1,131 @@
+#include "PRXBaseBidProjectReader.h"
+
+#include "IPRXJobFileInfo.h"
+#include "KDSTable.h"
+#include "PRXBaseBidDataProvider.h"
+#include "PRXNameConsts.h"
+#include "PRXProgramVersion.h"
+#include "PRXShareKDSUtils.h"
+#include "PRXUpdateServiceMgr.h"
+#include "PlatformTrace.h"
+#include "VNOFileUtils.h"
+
+namespace {
+
+IPRXBidDataProvider *loadProvider(const QString &source, IPRXUpdateProgressPlugin *plugin, const QString &password,
+                                  bool fromPath)
+{
+    auto provider = std::make_unique<PRXBaseBidDataProvider>();
+    provider->setPassWord(password);
+    provider->setOnBidOpenEvent(plugin);
+    const bool loaded = fromPath ? provider->loadFromPath(source) : provider->loadFromFile(source, true);
+    return loaded ? provider.release() : nullptr;
+}
+
+} // namespace
+
+PRXBaseBidProjectReader::PRXBaseBidProjectReader(IPRXContextService *context, VNOList<IVNOServicePluginFacade *> *plugins)
+    : m_context(context)
+    , m_plugins(plugins)
+{
+}
+
+PRXBaseBidProjectReader::PRXBaseBidProjectReader(const PRXBaseBidProjectReader &other) = default;
+PRXBaseBidProjectReader &PRXBaseBidProjectReader::operator=(const PRXBaseBidProjectReader &other) = default;
+PRXBaseBidProjectReader::~PRXBaseBidProjectReader() = default;
+
+KDSModel PRXBaseBidProjectReader::getBidModel() { return m_bidModel; }
+void PRXBaseBidProjectReader::setOnQueryPassword(IPRXQueryPasswordPlugin *plugin) { m_queryPassword = plugin; }
+void PRXBaseBidProjectReader::setOnOpenProgress(IPRXUpdateProgressPlugin *plugin) { m_openProgress = plugin; }
+void PRXBaseBidProjectReader::setUpdateProgressForm(IPRXProgressForm *progressForm) { m_updateProgressForm = progressForm; }
+IPRXProgressForm *PRXBaseBidProjectReader::getUpdateProgressForm() { return m_updateProgressForm; }
+IPRXContextService *PRXBaseBidProjectReader::getContextService() const { return m_context; }
+VNOList<IVNOServicePluginFacade *> *PRXBaseBidProjectReader::getServicePluginList() const { return m_plugins; }
+IPRXQueryPasswordPlugin *PRXBaseBidProjectReader::getOnQueryPassword() const { return m_queryPassword; }
+IPRXUpdateProgressPlugin *PRXBaseBidProjectReader::getOnOpenProgress() const { return m_openProgress; }
+QString PRXBaseBidProjectReader::getProgramVersion() { return c_sPRXProgramVersion; }
+bool PRXBaseBidProjectReader::isCustomRecover() { return false; }
+IPRXUpdateService *PRXBaseBidProjectReader::createBidUpdateService() { return nullptr; }
+void PRXBaseBidProjectReader::filterLogFiles(QStringList &) {}
+
+void PRXBaseBidProjectReader::doBeforeUpdateBid(IPRXBidDataProvider *)
+{
+    PlatformTrace::record(QStringLiteral("PRXBaseBidProjectReader::doBeforeUpdateBid()"));
+}
+
+void PRXBaseBidProjectReader::queryUpdateServicePlugin(PRXUpdateServiceMgr *)
+{
+    PlatformTrace::record(QStringLiteral("PRXBaseBidProjectReader::queryUpdateServicePlugin()"));
+}
+
+void PRXBaseBidProjectReader::syncPRXModelToBid(KDSRecord bidNode, KDSModel)
+{
+    PlatformTrace::record(QStringLiteral("PRXBaseBidProjectReader::syncPRXModelToBid(%1)").arg(bidNode.id()));
+}
+
+IPRXBidDataProvider *PRXBaseBidProjectReader::loadBidDataProvider(const QString &fileName,
+                                                                  IPRXUpdateProgressPlugin *plugin,
+                                                                  const QString &password)
+{
+    return loadProvider(fileName, plugin, password, false);
+}
+
+IPRXBidDataProvider *PRXBaseBidProjectReader::loadBidDataProviderFromPath(const QString &path,
+                                                                          IPRXUpdateProgressPlugin *plugin,
+                                                                          const QString &password)
+{
+    return loadProvider(path, plugin, password, true);
+}
+
+PRXUpdateServiceMgr *PRXBaseBidProjectReader::creatUpdateServiceMgr(IPRXContextService *context,
+                                                                    VNOList<IVNOServicePluginFacade *> *plugins,
+                                                                    IPRXDataProvider *provider)
+{
+    return new PRXUpdateServiceMgr(context, plugins, provider);
+}
+
+bool PRXBaseBidProjectReader::read(const QString &fileName, IPRXBidDataProvider *&provider, const QString &password,
+                                   bool &isUpdated, bool, bool, bool, bool, bool)
+{
+    provider = nullptr;
+    isUpdated = false;
+    std::unique_ptr<IPRXBidDataProvider> loaded(loadBidDataProvider(fileName, m_openProgress, password));
+    return finishRead(std::move(loaded), provider, isUpdated);
+}
+
+bool PRXBaseBidProjectReader::readFromPath(const QString &path, IPRXBidDataProvider *&provider, const QString &password,
+                                           bool &isUpdated)
+{
+    provider = nullptr;
+    isUpdated = false;
+    std::unique_ptr<IPRXBidDataProvider> loaded(loadBidDataProviderFromPath(path, m_openProgress, password));
+    return finishRead(std::move(loaded), provider, isUpdated);
+}
+
+bool PRXBaseBidProjectReader::finishRead(std::unique_ptr<IPRXBidDataProvider> loaded, IPRXBidDataProvider *&provider,
+                                         bool &isUpdated)
+{
+    if (!loaded)
+        return false;
+    if (prxIsOlderVersion(loaded->getReadOnlyBidModel().version(), getProgramVersion())) {
+        doBeforeUpdateBid(loaded.get());
+        std::unique_ptr<PRXUpdateServiceMgr> manager(creatUpdateServiceMgr(m_context, m_plugins, loaded.get()));
+        if (manager) {
+            queryUpdateServicePlugin(manager.get());
+            isUpdated = manager->runUpdate();
+            manager.reset();
+            if (isUpdated && !loaded->loadFromFile(loaded->getBidFile(), true))
+                return false;
+        }
+    }
+    const KDSTable nodes = loaded->getReadOnlyBidModel().findTable(dbnBusinessDB, ptnBidNode);
+    for (int i = 0; !nodes.isNull() && i < loaded->getJobCount(); ++i) {
+        const IPRXJobFileInfo *info = loaded->getJobFileInfos(i);
+        const KDSRecord node = nodes.findByID(info->getJobID());
+        if (!node.isNull() && fileExists(info->getPRXFile()))
+            syncPRXModelToBid(node, PRXShareKDSUtils::loadKDSModel(info->getPRXFile(), false, true, false, false));
+    }
+    m_bidModel = loaded->getReadOnlyBidModel();
+    provider = loaded.release();
+    return true;
+}

@@ -1,0 +1,39 @@
+#include "PRXBaseJobReportService.h"
+
+#include "IPRXJobProjectService.h"
+#include "PRXJobReportServicePlugin.h"
+#include "PlatformTrace.h"
+
+PRXBaseJobReportService::PRXBaseJobReportService(IPRXJobProjectService *projectService)
+    : m_projectService(projectService)
+    , m_jobModel(projectService ? projectService->getProjModel() : KDSModel())
+{
+}
+
+PRXBaseJobReportService::~PRXBaseJobReportService() = default;
+
+void PRXBaseJobReportService::LoadServicePlugin(IVNOBizServiveRegionPluginFacade *facade)
+{
+    m_plugin = std::make_unique<PRXJobReportServicePlugin>(facade);
+}
+
+IPRXJobReportServicePlugin *PRXBaseJobReportService::getServicePlugin() { return m_plugin.get(); }
+IPRXJobProjectService *PRXBaseJobReportService::getJobProjectService() const { return m_projectService; }
+KDSModel PRXBaseJobReportService::getJobModel() const { return m_jobModel; }
+
+void PRXBaseJobReportService::importJobReport()
+{
+    PlatformTrace::record(QStringLiteral("PRXBaseJobReportService::importJobReport()"));
+}
+
+void PRXBaseJobReportService::displayJobReport()
+{
+    PlatformTrace::record(QStringLiteral("PRXBaseJobReportService::displayJobReport()"));
+}
+
+void PRXBaseJobReportService::importForegroundJobReport()
+{
+    if (m_plugin)
+        m_plugin->doBeforeImportForegroundReport(m_projectService);
+    PlatformTrace::record(QStringLiteral("PRXBaseJobReportService::importForegroundJobReport()"));
+}

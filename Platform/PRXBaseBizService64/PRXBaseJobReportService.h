@@ -1,0 +1,37 @@
+#pragma once
+
+#include "IPRXJobReportService.h"
+#include "KDSModel.h"
+
+#include <memory>
+
+class IPRXJobProjectService;
+class PRXJobReportServicePlugin;
+
+/// The reports of an opened job. Importing and showing reports belongs to the report importers; the
+/// framework's operations record their calls in the platform trace and change nothing.
+class PRX_EXPORT PRXBaseJobReportService : public IPRXJobReportService
+{
+public:
+    explicit PRXBaseJobReportService(IPRXJobProjectService *projectService);
+    ~PRXBaseJobReportService() override;
+    PRXBaseJobReportService(const PRXBaseJobReportService &) = delete;
+    PRXBaseJobReportService &operator=(const PRXBaseJobReportService &) = delete;
+
+    /// Makes the service's plug-in on the facade (a later call replaces it).
+    void LoadServicePlugin(IVNOBizServiveRegionPluginFacade *facade) override;
+    IPRXJobReportServicePlugin *getServicePlugin() override;
+    void importJobReport() override;
+    void displayJobReport() override;
+    /// Runs the plug-in's doBeforeImportForegroundReport, then records the call.
+    void importForegroundJobReport() override;
+
+    IPRXJobProjectService *getJobProjectService() const;
+    /// The job model when the service was made.
+    KDSModel getJobModel() const;
+
+private:
+    IPRXJobProjectService *m_projectService;
+    KDSModel m_jobModel;
+    std::unique_ptr<PRXJobReportServicePlugin> m_plugin;
+};

@@ -1,0 +1,6 @@
+#include "PRXBidOptionPlugin.h"
+
+PRXBidOptionPlugin::PRXBidOptionPlugin(IVNOBizServiveRegionPluginFacade *facade)
+    : PRXRegionOptionPlugin<IPRXBidOptionPlugin>(facade, QStringLiteral("PRXBidOptionPlugin"))
+{
+}

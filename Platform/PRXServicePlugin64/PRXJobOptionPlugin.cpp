@@ -1,0 +1,6 @@
+#include "PRXJobOptionPlugin.h"
+
+PRXJobOptionPlugin::PRXJobOptionPlugin(IVNOBizServiveRegionPluginFacade *facade)
+    : PRXRegionOptionPlugin<IPRXJobOptionPlugin>(facade, QStringLiteral("PRXJobOptionPlugin"))
+{
+}

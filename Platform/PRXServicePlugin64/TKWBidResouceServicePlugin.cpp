@@ -1,0 +1,6 @@
+#include "TKWBidResouceServicePlugin.h"
+
+TKWBidResouceServicePlugin::TKWBidResouceServicePlugin(IVNOBizServiveRegionPluginFacade *facade)
+    : PRXServicePlugin(facade, QStringLiteral("TKWBidResouceServicePlugin"))
+{
+}

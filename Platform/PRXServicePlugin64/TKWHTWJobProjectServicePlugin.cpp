@@ -1,0 +1,6 @@
+#include "TKWHTWJobProjectServicePlugin.h"
+
+TKWHTWJobProjectServicePlugin::TKWHTWJobProjectServicePlugin(IVNOBizServiveRegionPluginFacade *facade)
+    : TKWJobProjectServicePlugin(facade, QStringLiteral("TKWHTWJobProjectServicePlugin"))
+{
+}

@@ -1,0 +1,6 @@
+#include "TKWJobProjectServicePlugin.h"
+
+TKWJobProjectServicePlugin::TKWJobProjectServicePlugin(IVNOBizServiveRegionPluginFacade *facade, const QString &className)
+    : PRXJobProjectServicePlugin(facade, className)
+{
+}
