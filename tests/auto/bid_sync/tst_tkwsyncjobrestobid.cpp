@@ -268,7 +268,8 @@ void tst_TKWSyncJobResToBid::contractTypeKeepsJobsApart_data()
     QTest::addColumn<bool>("withResHTType");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("with the contract-type field") << true << QStringList{QStringLiteral("C1:11*"), QStringLiteral("C1:13*")};
-    QTest::newRow("without it") << false << QStringList{QStringLiteral("C1:11*/13")};
+    // sorted by parent first: unit 13 hangs under the root, 11 under the grouping node
+    QTest::newRow("without it") << false << QStringList{QStringLiteral("C1:13*/11")};
 }
 
 void tst_TKWSyncJobResToBid::contractTypeKeepsJobsApart()
