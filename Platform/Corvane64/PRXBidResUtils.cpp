@@ -84,11 +84,14 @@ void PRXBidResUtils::delJobResFromBid(const KDSModel &bid, int bidNodeId, bool, 
 
 bool PRXBidResUtils::sameFieldValue(const KDSField &a, const KDSField &b)
 {
+    // values are compared as the typed accessors read them: a null number is 0 and a null text is
+    // empty, so that a value copied through a typed setter still equals its null source
     const QVariant va = a.value();
     const QVariant vb = b.value();
-    if (va.isNull() || vb.isNull())
-        return va.isNull() && vb.isNull();
-    if (isNumber(va) && isNumber(vb))
+    if (va.isNull() && vb.isNull())
+        return true;
+    const bool numbers = (va.isNull() || isNumber(va)) && (vb.isNull() || isNumber(vb));
+    if (numbers)
         return sameValue(va.toDouble(), vb.toDouble(), 1e-12);
     return va.toString() == vb.toString();
 }

@@ -27,7 +27,7 @@ public:
     /// Removes the bid node's detail rows still tagged -1 and every bid resource left without detail rows
     /// by that; calls back once with each detail table that lost rows and whose resource remains.
     static void delJobResFromBid(const KDSModel &bid, int bidNodeId, bool, const std::function<void(KDSTable)> &changedDetails);
-    /// Both null, or numbers within 1e-12, or equal texts.
+    /// Both null, or numbers within 1e-12, or equal texts; a null number reads 0 and a null text "".
     static bool sameFieldValue(const KDSField &a, const KDSField &b);
     static void initFieldIndex(const PRXInitSyncFields &schemas, const QStringList &fields, PRXSyncResFieldsIdx &index);
     /// The region's chance to change the merge list; unchanged unless the data-model hook changes it.

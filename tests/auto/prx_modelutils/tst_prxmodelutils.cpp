@@ -158,6 +158,8 @@ void tst_PRXModelUtils::sameFieldValues_data()
     QTest::addColumn<bool>("same");
     QTest::newRow("both null") << QVariant() << QVariant() << true;
     QTest::newRow("one null") << QVariant(1.0) << QVariant() << false;
+    QTest::newRow("null number and zero") << QVariant(0.0) << QVariant() << true;
+    QTest::newRow("null text and empty text") << QVariant(QStringLiteral("")) << QVariant() << true;
     QTest::newRow("equal numbers") << QVariant(2.5) << QVariant(2.5 + 1e-13) << true;
     QTest::newRow("different numbers") << QVariant(2.5) << QVariant(2.5 + 1e-9) << false;
     QTest::newRow("equal texts") << QVariant(QStringLiteral("m3")) << QVariant(QStringLiteral("m3")) << true;

@@ -1,0 +1,93 @@
+#include "TKWSyncJobResToBid.h"
+
+#include "TKWSyncJobResToBidContext.h"
+
+#include "KDSDatabase.h"
+#include "KDSField.h"
+#include "KDSTable.h"
+#include "PRXBidResUtils.h"
+#include "PRXNameConsts.h"
+#include "PRXResourceUtils.h"
+#include "PRXShareKDSUtils.h"
+#include "TKWPeriodUtils.h"
+
+namespace {
+
+bool flagOf(const KDSRecord &record, const QString &field)
+{
+    const KDSField f = record.findField(field);
+    return f.isValid() && f.asBoolean();
+}
+
+bool hasRowsOfNode(const KDSTable &jobOptionPeriod, int bidNodeId)
+{
+    const int nodeIndex = jobOptionPeriod.schema().indexOf(QStringLiteral("BidNodeID"));
+    for (int i = 0; i < jobOptionPeriod.recordCount(); ++i) {
+        const KDSField node = jobOptionPeriod[i].fields(nodeIndex);
+        if (node.isValid() && !node.isNull() && node.asInteger() == bidNodeId)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace TKWSyncJobResToBid {
+
+void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId)
+{
+    TKWSyncJobResToBidContext context(bid, bidNodeId, job, KDSRecord(), false);
+    PRXBidResUtils::initJobResTag(bid, bidNodeId);
+    const KDSTable jobResources = job.findTable(dbnBusinessDB, ptnResource);
+    for (int i = 0; i < jobResources.recordCount(); ++i) {
+        KDSRecord resource = jobResources[i];
+        resource.setIsNull(QStringLiteral("BidResID"), true);
+        if (flagOf(resource, QStringLiteral("IsRefered")) && !flagOf(resource, QStringLiteral("IsSysDeltaRes"))
+            && PRXResourceUtils::isMixResLMMDetailUsed(resource)) {
+            context.m_jobResource = resource;
+            context.syncOneJobRes();
+        }
+    }
+    PRXBidResUtils::delJobResFromBid(bid, bidNodeId, false, [&context](KDSTable details) {
+        context.orderBidResDetails(details, TKWSyncJobResToBidContext::buildBidNodeOrder(details.model()));
+    });
+    KDSTable bidResources = bid.database(0).findTable(ptnResource);
+    bidResources.sort(QStringLiteral("CostTypeNo"));
+    const auto order = TKWSyncJobResToBidContext::buildBidNodeOrder(bid);
+    for (int i = 0; i < bidResources.recordCount(); ++i)
+        context.orderBidResDetails(bidResources[i].findField(pfnResourceDetail).asTable(), order);
+}
+
+void upgradeJobOptionPeriod(const KDSModel &bid, const KDSModel &job, int bidNodeId)
+{
+    const KDSTable periods = bid.database(0).findTable(ptnJL_Period);
+    const KDSTable snapshots = bid.database(0).findTable(ptnJobOptionPeriod);
+    const KDSTable jobOption = job.database(0).findTable(ptnJL_Option);
+    // old files may lack any of the three tables; an upgrade skips what is absent
+    if (periods.isNull() || snapshots.isNull() || jobOption.isNull() || jobOption.recordCount() == 0)
+        return;
+    // the bid upgrade runs this once per job: "already done" is a question for this job's node only,
+    // or every job after the first would be left without snapshots
+    if (hasRowsOfNode(snapshots, bidNodeId) || periods.recordCount() == 0)
+        return;
+    const KDSRecord option = jobOption[0];
+    for (int i = 0; i < periods.recordCount(); ++i) {
+        const int index = periods[i].asInteger(QStringLiteral("Index"));
+        KDSRecord snapshot = TKWPeriodUtils::getJobOptionPeriodRecord(snapshots, index, bidNodeId, true);
+        if (snapshot.isNull())
+            return; // a snapshot table without its key fields cannot hold snapshots
+        PRXShareKDSUtils::assignRecordIgnore(option, snapshot, QStringList{QString()}, true, false, true);
+        for (const QString &name : {QStringLiteral("JC_CostSet_CL"), QStringLiteral("JC_CostSet_RG"), QStringLiteral("JC_CostSet_JX")}) {
+            KDSField field = snapshot.findField(name);
+            if (!field.isValid())
+                continue;
+            QVariant value;
+            if (TKWPeriodUtils::getOldPeriodRecordData(option, name, index, value))
+                field.setAsInteger(value.toInt());
+            else
+                field.setIsNull(true);
+        }
+    }
+}
+
+} // namespace TKWSyncJobResToBid

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "TKWService_export.h"
+
+#include "KDSModel.h"
+
+/// Merging a job's resources into the bid's resource summary (the bid `Resource` table, one row per
+/// merged resource, each with one `ResourceDetail` row per job resource merged into it).
+namespace TKWSyncJobResToBid {
+
+/// Re-merges every resource of the job: the job's old detail rows are marked first, every referenced
+/// resource is merged, and rows and resources the run did not keep are removed.
+TKW_EXPORT void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId);
+/// Fills the bid's per-period snapshots of the job's options, once per bid node.
+TKW_EXPORT void upgradeJobOptionPeriod(const KDSModel &bid, const KDSModel &job, int bidNodeId);
+
+} // namespace TKWSyncJobResToBid

@@ -1,0 +1,290 @@
+#include "TKWSyncJobResToBidContext.h"
+
+#include "KDSDatabase.h"
+#include "KDSEngine.h"
+#include "KDSExprUtils.h"
+#include "KDSField.h"
+#include "KDSPropTable.h"
+#include "KDSRecordList.h"
+#include "KDSView.h"
+#include "PRXBidResUtils.h"
+#include "PRXInitSyncFields.h"
+#include "PRXNameConsts.h"
+#include "PRXResourceUtils.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString &fieldBidNodeID() { static const QString n = QStringLiteral("BidNodeID"); return n; }
+const QString &fieldResID() { static const QString n = QStringLiteral("ResID"); return n; }
+const QString &fieldBidResID() { static const QString n = QStringLiteral("BidResID"); return n; }
+const QString &fieldCode() { static const QString n = QStringLiteral("Code"); return n; }
+const QString &fieldCostTypeNo() { static const QString n = QStringLiteral("CostTypeNo"); return n; }
+const QString &fieldPeriodDetail() { static const QString n = QStringLiteral("JL_CalcPeriodDataDetail"); return n; }
+
+// The fields a job resource and a bid resource must agree on to merge, in order.
+QStringList mergeFields(const KDSModel &bid)
+{
+    QStringList fields{fieldCode(), QStringLiteral("CostTypeID"), QStringLiteral("Description"), QStringLiteral("Spec"),
+                       QStringLiteral("Unit"), QStringLiteral("IsProvisional"), QStringLiteral("SupplyTypeID"),
+                       QStringLiteral("MarketRate"), QStringLiteral("BudgetRate"), QStringLiteral("SaveCostRatio"),
+                       QStringLiteral("NeedListDetail"), QStringLiteral("HasDetail"), QStringLiteral("JL_AdjustMarketRate"),
+                       QStringLiteral("JL_ContractRate"), QStringLiteral("SWCID"), QStringLiteral("TaxRatio")};
+    // the option table sits in the first database, whatever its name
+    const KDSField taxMethod = KDSPropTable(bid.database(0).findTable(ptnOption)).findField(QStringLiteral("TaxMethod"));
+    if (taxMethod.isValid() && !taxMethod.isNull() && taxMethod.asInteger() == 1)
+        fields << QStringLiteral("JL_ContractTaxRatio") << QStringLiteral("BudgetTaxRate") << QStringLiteral("MarketPreTaxRate")
+               << QStringLiteral("MarketTaxRate");
+    return fields;
+}
+
+KDSTable detailsOf(const KDSRecord &bidResource)
+{
+    return bidResource.findField(pfnResourceDetail).asTable();
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TKWSyncJobResToBidContext::TKWSyncJobResToBidContext(const KDSModel &bid, int bidNodeId, const KDSModel &job,
+                                                     const KDSRecord &jobResource, bool sortAfterInsert)
+    : m_bidNodeId(bidNodeId)
+    , m_sortAfterInsert(sortAfterInsert)
+    , m_wholeJob(jobResource.isNull())
+    , m_contract(false)
+{
+    m_bidResources = bid.findTable(dbnBusinessDB, ptnResource);
+    initSyncFieldIndex(bid, job.findTable(dbnBusinessDB, ptnResource));
+    if (m_wholeJob) {
+        for (int i = 0; i < m_bidResources.recordCount(); ++i) {
+            const KDSRecord resource = m_bidResources[i];
+            m_rootCodeIndex.insert(PRXResourceUtils::getRootCode(resource.asString(fieldCode())), resource);
+        }
+    }
+    m_bidNodeOrder = buildBidNodeOrder(bid);
+    const KDSField htType = bid.findTable(pdnBusinessDB, ptnBidNode).findByID(bidNodeId).findField(pfnJL_HTType);
+    m_contract = htType.isValid() && !htType.isNull() && htType.asInteger() == 0;
+    m_jobResource = jobResource;
+}
+
+void TKWSyncJobResToBidContext::syncCurrentJobRes()
+{
+    if (!m_jobResource.isNull())
+        syncOneJobRes();
+}
+
+void TKWSyncJobResToBidContext::initSyncFieldIndex(const KDSModel &bid, const KDSTable &jobResources)
+{
+    QStringList fields = mergeFields(bid);
+    const KDSTableSchema bidSchema = m_bidResources.schema();
+    const KDSTableSchema detailSchema = bidSchema.findFieldSchema(pfnResourceDetail).nestedSchema();
+    PRXBidResUtils::dealRegionMergeResFields(bid, bidSchema, fields);
+    PRXInitSyncFields schemas;
+    schemas.initFields(bidSchema, jobResources.schema(), detailSchema);
+    PRXBidResUtils::initFieldIndex(schemas, fields, m_fieldIndex);
+}
+
+bool TKWSyncJobResToBidContext::isSameBidRes(const KDSRecord &bidResource, const KDSRecord &jobResource, bool strict) const
+{
+    const KDSField htType = bidResource.findField(QStringLiteral("JL_ResHTType"));
+    if (htType.isValid() && htType.asBoolean() != m_contract)
+        return false;
+    if (strict
+        && !sameName(PRXResourceUtils::getRootCode(jobResource.asString(fieldCode())),
+                     PRXResourceUtils::getRootCode(bidResource.asString(fieldCode()))))
+        return false;
+    for (int i = 0; i < m_fieldIndex.bidIdx.size(); ++i) {
+        const int bidIndex = m_fieldIndex.bidIdx.at(i);
+        const int jobIndex = m_fieldIndex.jobIdx.at(i);
+        if (bidIndex < 0 || jobIndex < 0)
+            continue;
+        const KDSField bidField = bidResource.fields(bidIndex);
+        if (sameName(bidField.name(), fieldCode()))
+            continue;
+        if (!PRXBidResUtils::sameFieldValue(bidField, jobResource.fields(jobIndex)))
+            return false;
+    }
+    return true;
+}
+
+QList<KDSRecord> TKWSyncJobResToBidContext::candidatesFor(const QString &rootCode) const
+{
+    if (m_wholeJob)
+        return m_rootCodeIndex.values(rootCode); // the most recently inserted first
+    // the code comes from user data: it goes into the filter as a quoted text value, never as syntax
+    const KDSRecordList matches = m_bidResources.createRecordList(fieldCode() + QStringLiteral(" = ") + KDSExprUtils::quotedText(rootCode));
+    return QList<KDSRecord>(matches.records().begin(), matches.records().end());
+}
+
+KDSRecord TKWSyncJobResToBidContext::findBidRes()
+{
+    const KDSField stored = m_jobResource.findField(fieldBidResID());
+    if (stored.isValid() && !stored.isNull()) {
+        const KDSRecord bidResource = m_bidResources.findByID(stored.asInteger());
+        if (!bidResource.isNull()) {
+            if (isSameBidRes(bidResource, m_jobResource, true))
+                return bidResource;
+            removeJobDetail(bidResource);
+        }
+    }
+    m_candidates = candidatesFor(PRXResourceUtils::getRootCode(m_jobResource.asString(fieldCode())));
+    for (const KDSRecord &candidate : qAsConst(m_candidates)) {
+        if (isSameBidRes(candidate, m_jobResource, false))
+            return candidate;
+    }
+    return KDSRecord();
+}
+
+void TKWSyncJobResToBidContext::syncOneJobRes()
+{
+    KDSRecord bidResource = findBidRes();
+    if (bidResource.isNull())
+        bidResource = createBidRes();
+    else
+        updateBidRes(bidResource);
+    m_jobResource.setValue(fieldBidResID(), bidResource.id());
+    writePeriodData(m_jobResource, bidResource, m_bidNodeId);
+}
+
+KDSRecord TKWSyncJobResToBidContext::createBidRes()
+{
+    KDSRecord bidResource = m_bidResources.newRecord();
+    for (int i = 0; i < m_fieldIndex.bidIdx.size(); ++i) {
+        const int bidIndex = m_fieldIndex.bidIdx.at(i);
+        const int jobIndex = m_fieldIndex.jobIdx.at(i);
+        if (bidIndex < 0 || jobIndex < 0)
+            continue;
+        KDSField target = bidResource.fields(bidIndex);
+        const KDSField source = m_jobResource.fields(jobIndex);
+        if (sameName(target.name(), QStringLiteral("Spec")))
+            target.setAsString(source.asString());
+        else if (sameName(target.name(), fieldCode()))
+            target.setAsString(PRXResourceUtils::getRootCode(source.asString()));
+        else if (sameName(target.name(), QStringLiteral("SaveCostRatio")))
+            target.setAsFloat(source.asFloat());
+        else
+            target.setValue(source.value());
+    }
+    for (const QString &name : {QStringLiteral("SWCID"), QStringLiteral("MixResTypeID"), QStringLiteral("IsPercentRes"),
+                                QStringLiteral("IsDeltaRes")}) {
+        KDSField target = bidResource.findField(name);
+        const KDSField source = m_jobResource.findField(name);
+        if (target.isValid() && source.isValid())
+            target.setValue(source.value());
+    }
+    // the contract type is an optional field of older bid files: only set where it exists
+    KDSField htType = bidResource.findField(QStringLiteral("JL_ResHTType"));
+    if (htType.isValid())
+        htType.setAsBoolean(m_contract);
+    m_bidResources.append(bidResource);
+    if (m_wholeJob)
+        m_rootCodeIndex.insert(PRXResourceUtils::getRootCode(bidResource.asString(fieldCode())), bidResource);
+    if (m_sortAfterInsert)
+        m_bidResources.sort(fieldCostTypeNo());
+    appendBidResDetail(detailsOf(bidResource));
+    return bidResource;
+}
+
+KDSRecord TKWSyncJobResToBidContext::findJobDetail(const KDSTable &details) const
+{
+    return details.locateEx(QStringLiteral("(BidNodeID = %1) && (ResID = %2)").arg(m_bidNodeId).arg(m_jobResource.id()), 0);
+}
+
+void TKWSyncJobResToBidContext::updateBidRes(const KDSRecord &bidResource)
+{
+    KDSTable details = detailsOf(bidResource);
+    KDSRecord row = findJobDetail(details);
+    if (row.isNull()) {
+        appendBidResDetail(details);
+        return;
+    }
+    row.assign(m_jobResource);
+    row.setTag(1);
+}
+
+void TKWSyncJobResToBidContext::appendBidResDetail(KDSTable details)
+{
+    KDSRecord row = details.newRecord();
+    row.assign(m_jobResource);
+    row.setValue(fieldBidNodeID(), m_bidNodeId);
+    row.setValue(QStringLiteral("JL_BalanceStyle"), m_jobResource.findField(QStringLiteral("JL_BalanceStyle")).asInteger());
+    m_jobResource.setValue(fieldBidResID(), details.ownerField().record().id());
+    details.append(row);
+    details.setTag(1);
+    if (m_sortAfterInsert)
+        orderBidResDetails(details, m_bidNodeOrder);
+}
+
+void TKWSyncJobResToBidContext::removeJobDetail(const KDSRecord &bidResource)
+{
+    KDSTable details = detailsOf(bidResource);
+    const KDSRecord row = findJobDetail(details);
+    if (row.isNull())
+        return;
+    details.remove(row);
+    if (details.recordCount() > 0) {
+        if (m_sortAfterInsert)
+            orderBidResDetails(details, m_bidNodeOrder);
+        return;
+    }
+    if (m_wholeJob)
+        m_rootCodeIndex.remove(PRXResourceUtils::getRootCode(bidResource.asString(fieldCode())), bidResource);
+    m_bidResources.remove(bidResource);
+}
+
+TKWSyncJobResToBidContext::BidNodeOrder TKWSyncJobResToBidContext::buildBidNodeOrder(const KDSModel &bid)
+{
+    BidNodeOrder order;
+    const KDSTable nodes = bid.findTable(pdnBusinessDB, ptnBidNode);
+    if (nodes.isNull())
+        return order;
+    KDSView units = nodes.createStaticView(QStringLiteral("%1 in [%2,%3,%4]").arg(pfnNodeType).arg(2).arg(3).arg(4));
+    units.sort(QStringLiteral("PID;BidNodeID"));
+    for (int i = 0; i < units.count(); ++i)
+        order.insert(units.record(i).asInteger(fieldBidNodeID()), i);
+    return order;
+}
+
+void TKWSyncJobResToBidContext::orderBidResDetails(KDSTable details, const BidNodeOrder &order) const
+{
+    for (int i = 0; i < details.recordCount(); ++i) {
+        KDSRecord row = details[i];
+        if (row.tag() != PRXBidResUtils::c_nRemovedTag)
+            row.setTag(order.value(row.asInteger(fieldBidNodeID()), 0));
+    }
+    details.sort(QStringLiteral("@Tag")); // stable: rows of nodes outside the order keep their places
+    bool first = true;
+    for (int i = 0; i < details.recordCount(); ++i) {
+        KDSRecord row = details[i];
+        const bool marked = row.tag() != PRXBidResUtils::c_nRemovedTag && first;
+        if (marked)
+            first = false;
+        row.setValue(QStringLiteral("RowID"), marked ? 1 : 0);
+    }
+}
+
+void TKWSyncJobResToBidContext::writePeriodData(const KDSRecord &jobResource, const KDSRecord &bidResource, int bidNodeId) const
+{
+    KDSRecord row = detailsOf(bidResource).locate(fieldBidNodeID() + QLatin1Char(';') + fieldResID(),
+                                                  varArrayOf({bidNodeId, jobResource.id()}));
+    const KDSField periods = jobResource.findField(fieldPeriodDetail());
+    if (!periods.isValid() || row.isNull() || !row.hasField(QStringLiteral("JL_PeriodData")))
+        return;
+    const KDSTable periodRows = periods.asTable();
+    const KDSTableSchema schema = periodRows.schema();
+    QString text;
+    for (int r = 0; r < periodRows.recordCount(); ++r) {
+        const KDSRecord period = periodRows[r];
+        const QString id = QString::number(period.id());
+        for (int f = 0; f < schema.fieldCount(); ++f) {
+            const KDSField field = period.fields(f);
+            text += id % QLatin1Char(',') % field.name() % QLatin1Char(';') % field.asString() % QLatin1Char('|');
+        }
+    }
+    row.setValue(QStringLiteral("JL_PeriodData"), text);
+}

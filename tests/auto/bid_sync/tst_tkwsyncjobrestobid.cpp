@@ -1,0 +1,414 @@
+#include "TKWSyncJobResToBid.h"
+#include "TKWSyncJobResToBidContext.h"
+
+#include "KDSDatabase.h"
+#include "KDSField.h"
+#include "KDSModel.h"
+#include "KDSPropTable.h"
+#include "KDSRecord.h"
+#include "KDSTable.h"
+#include "PRXNameConsts.h"
+#include "PlatformHooks.h"
+
+#include <QtTest>
+
+namespace {
+
+// Bid nodes: root 1, grouping 2 under it, units 11 and 12 under 2 (inside the contract) and unit 13 under 1
+// (outside it). The bid resource table has the contract-type field unless asked not to.
+KDSModel makeBid(bool withResHTType = true, int taxMethod = 0)
+{
+    KDSModel bid = KDSModel::create();
+    KDSDatabase db = bid.addDatabase(dbnBusinessDB);
+
+    KDSTableSchema option = KDSTableSchema::create();
+    option.addField(QStringLiteral("TaxMethod"), dtInteger);
+    KDSPropTable(db.addTable(option, QString(), ptnOption, 1)).setValue(QStringLiteral("TaxMethod"), taxMethod);
+
+    KDSTableSchema node = KDSTableSchema::create();
+    node.addField(QStringLiteral("BidNodeID"), dtInteger);
+    node.addField(QStringLiteral("PID"), dtInteger).setMasterTable(ptnBidNode);
+    node.addField(QStringLiteral("NodeType"), dtInteger);
+    node.addField(QStringLiteral("JL_HTType"), dtInteger);
+    node.setPrimaryKey(QStringLiteral("BidNodeID"));
+    KDSTable nodes = db.addTable(node, QString(), ptnBidNode);
+    const struct { int id, pid, type, ht; } rows[] = {{1, 0, 0, 0}, {2, 1, 1, 0}, {12, 2, 2, 0}, {11, 2, 2, 0}, {13, 1, 2, 1}};
+    for (const auto &r : rows) {
+        KDSRecord rec = nodes.newRecord();
+        rec.setID(r.id);
+        if (r.pid)
+            rec.setValue(QStringLiteral("PID"), r.pid);
+        rec.setValue(QStringLiteral("NodeType"), r.type);
+        rec.setValue(QStringLiteral("JL_HTType"), r.ht);
+        nodes.append(rec);
+    }
+
+    KDSTableSchema resource = KDSTableSchema::create();
+    resource.addField(QStringLiteral("ResID"), dtInteger);
+    for (const char *name : {"Code", "Description", "Spec", "Unit"})
+        resource.addField(QLatin1String(name), dtString);
+    for (const char *name : {"MarketRate", "MarketTaxRate", "SaveCostRatio"})
+        resource.addField(QLatin1String(name), dtFloat);
+    resource.addField(QStringLiteral("CostTypeNo"), dtInteger);
+    resource.addField(QStringLiteral("IsDeltaRes"), dtBoolean);
+    if (withResHTType)
+        resource.addField(QStringLiteral("JL_ResHTType"), dtBoolean);
+    KDSTableSchema detail = resource.addField(pfnResourceDetail, dtTable, fkTable).nestedSchema();
+    detail.addField(QStringLiteral("ID"), dtInteger);
+    detail.addField(QStringLiteral("BidNodeID"), dtInteger);
+    detail.addField(QStringLiteral("ResID"), dtInteger);
+    detail.addField(QStringLiteral("Code"), dtString);
+    detail.addField(QStringLiteral("MarketRate"), dtFloat);
+    detail.addField(QStringLiteral("JL_BalanceStyle"), dtInteger);
+    detail.addField(QStringLiteral("RowID"), dtInteger);
+    detail.addField(QStringLiteral("JL_PeriodData"), dtString);
+    detail.setPrimaryKey(QStringLiteral("ID"));
+    resource.setPrimaryKey(QStringLiteral("ResID"));
+    db.addTable(resource, QString(), ptnResource);
+
+    KDSTableSchema period = KDSTableSchema::create();
+    period.addField(QStringLiteral("JL_PeriodID"), dtInteger);
+    period.addField(QStringLiteral("Index"), dtInteger);
+    period.setPrimaryKey(QStringLiteral("JL_PeriodID"));
+    KDSTable periods = db.addTable(period, QString(), ptnJL_Period);
+    for (int index : {1, 2}) {
+        KDSRecord p = periods.newRecord();
+        p.setID(index);
+        p.setValue(QStringLiteral("Index"), index);
+        periods.append(p);
+    }
+
+    KDSTableSchema snapshot = KDSTableSchema::create();
+    snapshot.addField(QStringLiteral("ID"), dtInteger);
+    snapshot.addField(QStringLiteral("JL_PeriodID"), dtInteger);
+    snapshot.addField(QStringLiteral("BidNodeID"), dtInteger);
+    snapshot.addField(QStringLiteral("JL_LaborRiskScopeHigh"), dtFloat);
+    for (const char *name : {"JC_CostSet_CL", "JC_CostSet_RG", "JC_CostSet_JX"})
+        snapshot.addField(QLatin1String(name), dtInteger);
+    snapshot.setPrimaryKey(QStringLiteral("ID"));
+    db.addTable(snapshot, QString(), ptnJobOptionPeriod);
+    return bid;
+}
+
+struct JobResource
+{
+    QString code;
+    QString description = QStringLiteral("钢筋");
+    double marketRate = 4.5;
+    double marketTaxRate = 5.0;
+    bool referred = true;
+    bool systemDelta = false;
+};
+
+KDSModel makeJob(const QList<JobResource> &resources)
+{
+    KDSModel job = KDSModel::create();
+    KDSDatabase db = job.addDatabase(dbnBusinessDB);
+    KDSTableSchema schema = KDSTableSchema::create();
+    schema.addField(QStringLiteral("ResID"), dtInteger);
+    for (const char *name : {"Code", "Description", "Spec", "Unit"})
+        schema.addField(QLatin1String(name), dtString);
+    for (const char *name : {"MarketRate", "MarketTaxRate", "SaveCostRatio"})
+        schema.addField(QLatin1String(name), dtFloat);
+    schema.addField(QStringLiteral("BidResID"), dtInteger);
+    schema.addField(QStringLiteral("IsRefered"), dtBoolean);
+    schema.addField(QStringLiteral("IsSysDeltaRes"), dtBoolean);
+    schema.addField(QStringLiteral("IsDeltaRes"), dtBoolean);
+    schema.addField(QStringLiteral("JL_BalanceStyle"), dtInteger);
+    KDSTableSchema periods = schema.addField(QStringLiteral("JL_CalcPeriodDataDetail"), dtTable, fkTable).nestedSchema();
+    periods.addField(QStringLiteral("F"), dtFloat);
+    periods.addField(QStringLiteral("G"), dtFloat);
+    schema.setPrimaryKey(QStringLiteral("ResID"));
+    KDSTable table = db.addTable(schema, QString(), ptnResource);
+    for (const JobResource &r : resources) {
+        KDSRecord rec = table.newRecord();
+        rec.setValue(QStringLiteral("Code"), r.code);
+        rec.setValue(QStringLiteral("Description"), r.description);
+        rec.setValue(QStringLiteral("Unit"), QStringLiteral("t"));
+        rec.setValue(QStringLiteral("MarketRate"), r.marketRate);
+        rec.setValue(QStringLiteral("MarketTaxRate"), r.marketTaxRate);
+        rec.setValue(QStringLiteral("IsRefered"), r.referred);
+        rec.setValue(QStringLiteral("IsSysDeltaRes"), r.systemDelta);
+        rec.setValue(QStringLiteral("JL_BalanceStyle"), 2);
+        table.append(rec);
+    }
+
+    KDSTableSchema option = KDSTableSchema::create();
+    option.addField(QStringLiteral("JL_LaborRiskScopeHigh"), dtFloat);
+    KDSTableSchema optionPeriods = option.addField(QStringLiteral("JL_CalcPeriodDataDetail"), dtTable, fkTable).nestedSchema();
+    optionPeriods.addField(QStringLiteral("ID"), dtInteger);
+    optionPeriods.addField(QStringLiteral("JC_CostSet_CL"), dtInteger);
+    optionPeriods.setPrimaryKey(QStringLiteral("ID"));
+    KDSTable jlOption = db.addTable(option, QString(), ptnJL_Option, 1);
+    KDSPropTable(jlOption).setValue(QStringLiteral("JL_LaborRiskScopeHigh"), 0.05);
+    KDSTable optionRows = jlOption[0].field(QStringLiteral("JL_CalcPeriodDataDetail")).asTable();
+    KDSRecord second = optionRows.newRecord();
+    second.setID(2);
+    second.setValue(QStringLiteral("JC_CostSet_CL"), 7);
+    optionRows.append(second);
+    return job;
+}
+
+KDSTable bidResources(const KDSModel &bid)
+{
+    return bid.findTable(dbnBusinessDB, ptnResource);
+}
+
+KDSTable jobResources(const KDSModel &job)
+{
+    return job.findTable(dbnBusinessDB, ptnResource);
+}
+
+KDSTable detailsOf(const KDSRecord &bidResource)
+{
+    return bidResource.field(pfnResourceDetail).asTable();
+}
+
+// "code:node/node" per bid resource, the nodes of its detail rows in order, with "*" on the RowID-1 row
+QStringList summary(const KDSModel &bid)
+{
+    QStringList result;
+    const KDSTable resources = bidResources(bid);
+    for (int i = 0; i < resources.recordCount(); ++i) {
+        QStringList nodes;
+        const KDSTable details = detailsOf(resources[i]);
+        for (int d = 0; d < details.recordCount(); ++d)
+            nodes << QString::number(details[d].asInteger(QStringLiteral("BidNodeID")))
+                    + (details[d].asInteger(QStringLiteral("RowID")) == 1 ? QStringLiteral("*") : QString());
+        result << resources[i].asString(QStringLiteral("Code")) + QLatin1Char(':') + nodes.join(QLatin1Char('/'));
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_TKWSyncJobResToBid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void equalResourcesOfTwoJobsShareOneBidResource();
+    void mergeFields_data();
+    void mergeFields();
+    void contractTypeKeepsJobsApart_data();
+    void contractTypeKeepsJobsApart();
+    void resourcesNotMergedKeepNoBidResource();
+    void resyncRemovesWhatTheJobNoLongerHas();
+    void periodDataText();
+    void perResourceUpdatesInPlace();
+    void perResourceEditMovesTheDetail();
+    void perResourceCodeIsNoFilterSyntax();
+    void optionSnapshotsForEveryJob();
+    void optionSnapshotsSkipWhatIsMissing();
+};
+
+void tst_TKWSyncJobResToBid::cleanup()
+{
+    PlatformHooks::instance().reset();
+}
+
+void tst_TKWSyncJobResToBid::equalResourcesOfTwoJobsShareOneBidResource()
+{
+    KDSModel bid = makeBid();
+    const KDSModel job12 = makeJob({{QStringLiteral("C1")}});
+    const KDSModel job11 = makeJob({{QStringLiteral("C1")}});
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job12, 12);
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job11, 11);
+    // one bid resource; its rows in bid-node order (11 before 12 under the same parent), the first flagged
+    QCOMPARE(summary(bid), QStringList{QStringLiteral("C1:11*/12")});
+    const KDSRecord bidResource = bidResources(bid)[0];
+    QCOMPARE(jobResources(job11)[0].asInteger(QStringLiteral("BidResID")), bidResource.id());
+    QCOMPARE(jobResources(job12)[0].asInteger(QStringLiteral("BidResID")), bidResource.id());
+    const KDSRecord row = detailsOf(bidResource)[0];
+    QCOMPARE(row.asInteger(QStringLiteral("ResID")), jobResources(job11)[0].id());
+    QCOMPARE(row.asInteger(QStringLiteral("JL_BalanceStyle")), 2);
+    QCOMPARE(row.asFloat(QStringLiteral("MarketRate")), 4.5);
+    QVERIFY(bidResource.asBoolean(QStringLiteral("JL_ResHTType")));
+}
+
+void tst_TKWSyncJobResToBid::mergeFields_data()
+{
+    QTest::addColumn<int>("taxMethod");
+    QTest::addColumn<QString>("secondCode");
+    QTest::addColumn<QString>("secondDescription");
+    QTest::addColumn<double>("secondTaxRate");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString rebar = QStringLiteral("钢筋");
+    QTest::newRow("equal") << 0 << QStringLiteral("C1") << rebar << 5.0 << QStringList{QStringLiteral("C1:11*/11")};
+    QTest::newRow("description differs") << 0 << QStringLiteral("C1") << QStringLiteral("水泥") << 5.0
+                                         << QStringList{QStringLiteral("C1:11*"), QStringLiteral("C1:11*")};
+    QTest::newRow("suffix dropped by the root code") << 0 << QStringLiteral("C1#2") << rebar << 5.0
+                                                     << QStringList{QStringLiteral("C1:11*/11")};
+    QTest::newRow("tax rate ignored without tax method") << 0 << QStringLiteral("C1") << rebar << 9.0
+                                                         << QStringList{QStringLiteral("C1:11*/11")};
+    QTest::newRow("tax rate compared with tax method 1") << 1 << QStringLiteral("C1") << rebar << 9.0
+                                                         << QStringList{QStringLiteral("C1:11*"), QStringLiteral("C1:11*")};
+}
+
+void tst_TKWSyncJobResToBid::mergeFields()
+{
+    QFETCH(int, taxMethod);
+    QFETCH(QString, secondCode);
+    QFETCH(QString, secondDescription);
+    QFETCH(double, secondTaxRate);
+    QFETCH(QStringList, expected);
+    KDSModel bid = makeBid(true, taxMethod);
+    JobResource second{secondCode};
+    second.description = secondDescription;
+    second.marketTaxRate = secondTaxRate;
+    const KDSModel job = makeJob({{QStringLiteral("C1#1")}, second});
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job, 11);
+    QCOMPARE(summary(bid), expected); // a new bid resource always gets the root code
+}
+
+void tst_TKWSyncJobResToBid::contractTypeKeepsJobsApart_data()
+{
+    QTest::addColumn<bool>("withResHTType");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("with the contract-type field") << true << QStringList{QStringLiteral("C1:11*"), QStringLiteral("C1:13*")};
+    // sorted by parent first: unit 13 hangs under the root, 11 under the grouping node
+    QTest::newRow("without it") << false << QStringList{QStringLiteral("C1:13*/11")};
+}
+
+void tst_TKWSyncJobResToBid::contractTypeKeepsJobsApart()
+{
+    QFETCH(bool, withResHTType);
+    QFETCH(QStringList, expected);
+    KDSModel bid = makeBid(withResHTType);
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, makeJob({{QStringLiteral("C1")}}), 11);
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, makeJob({{QStringLiteral("C1")}}), 13);
+    QCOMPARE(summary(bid), expected);
+}
+
+void tst_TKWSyncJobResToBid::resourcesNotMergedKeepNoBidResource()
+{
+    KDSModel bid = makeBid();
+    JobResource unreferenced{QStringLiteral("U")};
+    unreferenced.referred = false;
+    JobResource delta{QStringLiteral("D")};
+    delta.systemDelta = true;
+    KDSModel job = makeJob({{QStringLiteral("C1")}, unreferenced, delta, {QStringLiteral("M")}});
+    PlatformHooks::instance().isMixResLMMDetailUsed = [](const KDSRecord &r) { return r.asString(QStringLiteral("Code")) != QLatin1String("M"); };
+    KDSTable resources = jobResources(job);
+    for (int i = 0; i < resources.recordCount(); ++i)
+        resources[i].setValue(QStringLiteral("BidResID"), 999); // stale ids are cleared first
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job, 11);
+    QCOMPARE(summary(bid), QStringList{QStringLiteral("C1:11*")});
+    QVERIFY(!resources[0].isNull(QStringLiteral("BidResID")));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(resources[i].isNull(QStringLiteral("BidResID")), qPrintable(resources[i].asString(QStringLiteral("Code"))));
+}
+
+void tst_TKWSyncJobResToBid::resyncRemovesWhatTheJobNoLongerHas()
+{
+    KDSModel bid = makeBid();
+    KDSModel job11 = makeJob({{QStringLiteral("C1")}, {QStringLiteral("C2")}});
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job11, 11);
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, makeJob({{QStringLiteral("C1")}}), 12);
+    QCOMPARE(summary(bid), (QStringList{QStringLiteral("C1:11*/12"), QStringLiteral("C2:11*")}));
+
+    jobResources(job11).remove(1); // C2 leaves job 11, and with it its only bid resource
+    jobResources(job11)[0].setValue(QStringLiteral("MarketRate"), 6.0); // C1 of job 11 no longer matches job 12's
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job11, 11);
+    QCOMPARE(summary(bid), (QStringList{QStringLiteral("C1:12*"), QStringLiteral("C1:11*")}));
+}
+
+void tst_TKWSyncJobResToBid::periodDataText()
+{
+    KDSModel bid = makeBid();
+    KDSModel job = makeJob({{QStringLiteral("C1")}});
+    KDSTable periods = jobResources(job)[0].field(QStringLiteral("JL_CalcPeriodDataDetail")).asTable();
+    const double values[2][2] = {{1, 2}, {3, 4}};
+    for (int i = 0; i < 2; ++i) {
+        KDSRecord row = periods.newRecord();
+        row.setID(7 + i);
+        row.setValue(QStringLiteral("F"), values[i][0]);
+        row.setValue(QStringLiteral("G"), values[i][1]);
+        periods.append(row);
+    }
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job, 11);
+    QCOMPARE(detailsOf(bidResources(bid)[0])[0].asString(QStringLiteral("JL_PeriodData")), QStringLiteral("7,F;1|7,G;2|8,F;3|8,G;4|"));
+}
+
+void tst_TKWSyncJobResToBid::perResourceUpdatesInPlace()
+{
+    KDSModel bid = makeBid();
+    KDSModel job = makeJob({{QStringLiteral("C1")}});
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job, 11);
+    KDSRecord resource = jobResources(job)[0];
+    const int bidResId = resource.asInteger(QStringLiteral("BidResID"));
+    resource.setValue(QStringLiteral("MarketTaxRate"), 6.5); // a field outside the merge list
+    TKWSyncJobResToBidContext(bid, 11, job, resource, true).syncCurrentJobRes();
+    QCOMPARE(bidResources(bid).recordCount(), 1);
+    QCOMPARE(resource.asInteger(QStringLiteral("BidResID")), bidResId);
+    QCOMPARE(detailsOf(bidResources(bid)[0]).recordCount(), 1);
+}
+
+void tst_TKWSyncJobResToBid::perResourceEditMovesTheDetail()
+{
+    KDSModel bid = makeBid();
+    KDSModel job = makeJob({{QStringLiteral("C1")}, {QStringLiteral("C1")}});
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job, 11);
+    QCOMPARE(summary(bid), QStringList{QStringLiteral("C1:11*/11")});
+
+    KDSRecord first = jobResources(job)[0];
+    first.setValue(QStringLiteral("MarketRate"), 8.0);
+    TKWSyncJobResToBidContext(bid, 11, job, first, true).syncCurrentJobRes();
+    QCOMPARE(summary(bid), (QStringList{QStringLiteral("C1:11*"), QStringLiteral("C1:11*")}));
+    const int movedTo = first.asInteger(QStringLiteral("BidResID"));
+
+    KDSRecord second = jobResources(job)[1];
+    second.setValue(QStringLiteral("MarketRate"), 8.0); // joins the first one; its old bid resource empties and goes
+    TKWSyncJobResToBidContext(bid, 11, job, second, true).syncCurrentJobRes();
+    QCOMPARE(summary(bid), QStringList{QStringLiteral("C1:11*/11")});
+    QCOMPARE(second.asInteger(QStringLiteral("BidResID")), movedTo);
+}
+
+void tst_TKWSyncJobResToBid::perResourceCodeIsNoFilterSyntax()
+{
+    KDSModel bid = makeBid();
+    const QString hostile = QStringLiteral("A' and '1'='1");
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, makeJob({{QStringLiteral("A")}}), 12);
+    KDSModel job = makeJob({{hostile}});
+    TKWSyncJobResToBidContext(bid, 11, job, jobResources(job)[0], true).syncCurrentJobRes();
+    TKWSyncJobResToBidContext(bid, 11, job, jobResources(job)[0], true).syncCurrentJobRes();
+    QCOMPARE(bidResources(bid).recordCount(), 2);
+    QCOMPARE(detailsOf(bidResources(bid).findByID(jobResources(job)[0].asInteger(QStringLiteral("BidResID")))).recordCount(), 1);
+}
+
+void tst_TKWSyncJobResToBid::optionSnapshotsForEveryJob()
+{
+    KDSModel bid = makeBid();
+    const KDSModel job = makeJob({});
+    TKWSyncJobResToBid::upgradeJobOptionPeriod(bid, job, 11);
+    TKWSyncJobResToBid::upgradeJobOptionPeriod(bid, job, 12); // the next job of the same upgrade gets its rows too
+    TKWSyncJobResToBid::upgradeJobOptionPeriod(bid, job, 11); // and a job that has them is left alone
+    const KDSTable snapshots = bid.findTable(dbnBusinessDB, ptnJobOptionPeriod);
+    QCOMPARE(snapshots.recordCount(), 4);
+    for (int i = 0; i < snapshots.recordCount(); ++i) {
+        const KDSRecord row = snapshots[i];
+        QCOMPARE(row.asFloat(QStringLiteral("JL_LaborRiskScopeHigh")), 0.05);
+        const int period = row.asInteger(QStringLiteral("JL_PeriodID"));
+        // period 2 has an old value of its own; period 1 has none and is cleared
+        QCOMPARE(row.isNull(QStringLiteral("JC_CostSet_CL")), period == 1);
+        if (period == 2)
+            QCOMPARE(row.asInteger(QStringLiteral("JC_CostSet_CL")), 7);
+        QVERIFY(row.isNull(QStringLiteral("JC_CostSet_RG")));
+    }
+}
+
+void tst_TKWSyncJobResToBid::optionSnapshotsSkipWhatIsMissing()
+{
+    KDSModel bid = makeBid();
+    bid.database(0).removeTable(ptnJL_Period);
+    TKWSyncJobResToBid::upgradeJobOptionPeriod(bid, makeJob({}), 11);
+    QCOMPARE(bid.findTable(dbnBusinessDB, ptnJobOptionPeriod).recordCount(), 0);
+    KDSModel noOption = makeJob({});
+    noOption.database(0).removeTable(ptnJL_Option);
+    TKWSyncJobResToBid::upgradeJobOptionPeriod(makeBid(), noOption, 11); // nothing to copy, nothing done
+}
+
+QTEST_GUILESS_MAIN(tst_TKWSyncJobResToBid)
+#include "tst_tkwsyncjobrestobid.moc"
