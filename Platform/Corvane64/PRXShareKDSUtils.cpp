@@ -71,9 +71,11 @@ void PRXShareKDSUtils::assignRecordIgnore(KDSRecord source, KDSRecord target, co
         }
         return false;
     };
+    // as KDSRecord::assign: a record in a table keeps its identity
+    const QString keptKey = target.table().isNull() ? QString() : target.table().schema().primaryKey();
     for (int i = 0; i < target.fieldCount(); ++i) {
         KDSField to = target.fields(i);
-        if (ignored(to.name()))
+        if (ignored(to.name()) || (!keptKey.isEmpty() && to.name().compare(keptKey, Qt::CaseInsensitive) == 0))
             continue;
         const KDSField from = source.findField(to.name());
         if (from.isValid())

@@ -11,6 +11,7 @@
 #include "PRXNormItemUtils.h"
 #include "PRXResourceUtils.h"
 #include "PRXShareBQItemUtils.h"
+#include "PRXShareKDSUtils.h"
 #include "PRXShareTriggerUtils.h"
 #include "KDSAfterUpdateFieldImpl.h"
 #include "PRXSyncResFieldsIdx.h"
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void oldPeriodData();
     void currentPeriod();
     void setTableData();
+    void assignIgnoringKeepsTheTargetsIdentity();
     void predicatesAnswerDefaultsAndHooks();
     void newExpressions_data();
     void newExpressions();
@@ -275,6 +277,35 @@ void tst_PRXModelUtils::setTableData()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(other[i].asFloat(QStringLiteral("JL_InputAmount")), 0.0);
     TKWPeriodUtils::setTableDataSQl(model, QStringLiteral("NoSuchTable"), {QStringLiteral("X")}, 0); // nothing to do
+}
+
+// Both tables key their rows by "ID": copying one row over another must not give the target the
+// source's id, which would clash with its neighbours (a record in no table does take it over).
+void tst_PRXModelUtils::assignIgnoringKeepsTheTargetsIdentity()
+{
+    KDSModel model = KDSModel::create();
+    KDSTableSchema schema = KDSTableSchema::create();
+    schema.addField(QStringLiteral("ID"), dtInteger);
+    schema.addField(QStringLiteral("Rate"), dtFloat);
+    schema.addField(QStringLiteral("Note"), dtString);
+    schema.setPrimaryKey(QStringLiteral("ID"));
+    KDSTable rows = model.addDatabase(dbnBusinessDB).addTable(schema, QString(), QStringLiteral("Rows"));
+    for (int i = 0; i < 2; ++i)
+        rows.append(rows.newRecord());
+    KDSRecord source = rows.newRecord();
+    source.setID(1);
+    source.setValue(QStringLiteral("Rate"), 2.5);
+    source.setValue(QStringLiteral("Note"), QStringLiteral("kept"));
+
+    PRXShareKDSUtils::assignRecordIgnore(source, rows[1], {QStringLiteral("note")}, true, false, true);
+    QCOMPARE(rows[1].id(), 2);
+    QCOMPARE(rows[1].asFloat(QStringLiteral("Rate")), 2.5);
+    QVERIFY(rows[1].isNull(QStringLiteral("Note")));
+    QCOMPARE(rows.findByID(2), rows[1]);
+
+    KDSRecord detached = rows.newRecord();
+    PRXShareKDSUtils::assignRecordIgnore(rows[1], detached, {QString()}, true, false, true);
+    QCOMPARE(detached.id(), 2);
 }
 
 void tst_PRXModelUtils::predicatesAnswerDefaultsAndHooks()

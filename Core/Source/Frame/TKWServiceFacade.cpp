@@ -1,0 +1,103 @@
+#include "TKWServiceFacade.h"
+
+#include "KDSRecord.h"
+#include "PRXBaseBidProjectReader.h"
+#include "PRXBaseBidService.h"
+#include "PRXBaseJobService.h"
+#include "PRXBidProjectReader.h"
+#include "PRXNameConsts.h"
+
+namespace {
+
+// Makes a service on a facade of its own (see the class comment) and hands that facade to it. An
+// exception of the constructor frees both and passes on.
+template <class Make>
+auto withOwnFacade(TKWServiceFacade &creator, Make make)
+{
+    std::unique_ptr<TKWServiceFacade> own = creator.createServiceFacade();
+    using Service = std::remove_pointer_t<decltype(make(own.get()))>;
+    std::unique_ptr<Service> service(make(own.get()));
+    service->adoptServiceFacade(std::move(own));
+    return service.release();
+}
+
+} // namespace
+
+// Where a product class of the library is not part of it yet, its create operation answers what the
+// framework base answers, on the line marked "stands in for"; linking the class is a change of that
+// line (and an include).
+
+TKWServiceFacade::TKWServiceFacade(IPRXContextService *context, VNOList<IVNOServicePluginFacade *> *plugins)
+    : PRXBaseServiceFacade(context, plugins)
+{
+}
+
+TKWServiceFacade::~TKWServiceFacade() = default;
+
+std::unique_ptr<TKWServiceFacade> TKWServiceFacade::createServiceFacade()
+{
+    auto facade = std::make_unique<TKWServiceFacade>(getContextService(), getServicePluginList());
+    facade->setModuleServiceFacade(getModuleServiceFacade());
+    facade->setModuleFacadeManager(getModuleFacadeManager());
+    return facade;
+}
+
+bool TKWServiceFacade::isHTWJobNode(const KDSRecord &jobNode)
+{
+    if (jobNode.isNull() || !jobNode.hasField(pfnJL_HTType))
+        return false;
+    return jobNode.asInteger(pfnJL_HTType) != 0;
+}
+
+IPRXNewBidWizardService *TKWServiceFacade::createNewBidWizardService(VNOList<IVNOServicePluginFacade *> *plugins)
+{
+    return PRXBaseServiceFacade::createNewBidWizardService(plugins); // stands in for TKWNewBidWizardService(plugins)
+}
+
+IPRXJobService *TKWServiceFacade::createJobService(KDSRecord jobNode, IPRXService *owner)
+{
+    const bool outsideContract = isHTWJobNode(jobNode);
+    return withOwnFacade(*this, [&](IPRXServiceFacade *facade) -> PRXBaseJobService * {
+        if (outsideContract)
+            return new PRXBaseJobService(facade, getContextService(), owner, getServicePluginList(), jobNode); // stands in for TKWHTWJobService
+        return new PRXBaseJobService(facade, getContextService(), owner, getServicePluginList(), jobNode); // stands in for TKWJobService
+    });
+}
+
+IPRXBidService *TKWServiceFacade::createBidService()
+{
+    return withOwnFacade(*this, [&](IPRXServiceFacade *facade) {
+        return new PRXBaseBidService(facade, getContextService(), nullptr, getServicePluginList()); // stands in for TKWBidService
+    });
+}
+
+IPRXBidProjectReader *TKWServiceFacade::createBidProjectReader()
+{
+    return new PRXBaseBidProjectReader(getContextService(), getServicePluginList()); // stands in for TKWBidProjectReader
+}
+
+ITKWHTJobService *TKWServiceFacade::createHTJobService(KDSRecord jobNode)
+{
+    // stands in for: return withOwnFacade(*this, [&](IPRXServiceFacade *facade) { return new
+    //     TKWHTJobService(facade, getContextService(), nullptr, getServicePluginList(), jobNode); });
+    Q_UNUSED(jobNode)
+    return nullptr;
+}
+
+ITKWNewTKWService *TKWServiceFacade::createNewTKWService(VNOList<IVNOServicePluginFacade *> *plugins)
+{
+    // stands in for: return new TKWNewTKWService(this, getContextService(), plugins ? plugins : getServicePluginList());
+    // (the new-project service keeps the facade it is given but never calls it)
+    Q_UNUSED(plugins)
+    return nullptr;
+}
+
+IPRXBidProjectReader *TKWServiceFacade::createPRXBidProjectReader()
+{
+    return new PRXBidProjectReader(getContextService(), getServicePluginList());
+}
+
+ITKWHTJobProjectReader *TKWServiceFacade::createJobHTProjectReader()
+{
+    return nullptr; // stands in for TKWHTJobProjectReader(getContextService(), getServicePluginList())
+}

@@ -1,0 +1,6 @@
+#include "HostPluginList.h"
+
+HostPluginList::HostPluginList()
+{
+    m_list.append(&m_module);
+}

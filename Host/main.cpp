@@ -1,0 +1,96 @@
+// tkwhost: loads the plug-in library and drives it as the desktop application would.
+//
+// Exit codes: 0 success, 1 the command failed, 2 the command line is wrong. Results go to the
+// standard output, progress and messages to the standard error.
+
+#include "Demo.h"
+#include "HostException.h"
+#include "VNOException.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+namespace {
+
+constexpr int c_nFailed = 1;
+constexpr int c_nUsage = 2;
+
+QString defaultPluginFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/" TKW_HOST_PLUGIN_FILE_NAME);
+}
+
+QString defaultInstallRoot()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TKW_INSTALL_ROOT");
+    return fromEnvironment.isEmpty() ? QStringLiteral(TKW_HOST_DEFAULT_DATA_DIR) : fromEnvironment;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tkwhost"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Loads the measurement service plug-in and drives it as the desktop application would.\n\n"
+        "Commands:\n"
+        "  demo    copy the sample measurement project into a fresh work folder, read it, open its bid,\n"
+        "          print the bid tree and open every unit project"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run: demo."));
+    const QCommandLineOption pluginOption(QStringLiteral("plugin"), QStringLiteral("The plug-in library (default: %1).").arg(defaultPluginFile()),
+                                          QStringLiteral("file"), defaultPluginFile());
+    const QCommandLineOption dataOption(QStringLiteral("data"),
+                                        QStringLiteral("The install root with the region and core folders and the samples "
+                                                       "(default: $TKW_INSTALL_ROOT, else %1).").arg(QStringLiteral(TKW_HOST_DEFAULT_DATA_DIR)),
+                                        QStringLiteral("folder"), defaultInstallRoot());
+    const QCommandLineOption regionOption(QStringLiteral("region"), QStringLiteral("The region of the install root (default: its first)."),
+                                          QStringLiteral("name"));
+    const QCommandLineOption editionOption(QStringLiteral("edition"), QStringLiteral("The edition of the region (default: its first)."),
+                                           QStringLiteral("name"));
+    const QCommandLineOption workOption(QStringLiteral("work"),
+                                        QStringLiteral("An empty or new folder to copy the sample into and keep (default: a "
+                                                       "temporary folder, removed at the end)."),
+                                        QStringLiteral("folder"));
+    parser.addOptions({pluginOption, dataOption, regionOption, editionOption, workOption});
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err << "tkwhost: " << parser.errorText() << "\nTry 'tkwhost --help'.\n";
+        return c_nUsage;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    const QStringList commands = parser.positionalArguments();
+    if (commands != QStringList{QStringLiteral("demo")}) {
+        err << "tkwhost: " << (commands.isEmpty() ? QStringLiteral("no command given")
+                                                  : QStringLiteral("unknown command \"%1\"").arg(commands.join(QLatin1Char(' '))))
+            << "\nTry 'tkwhost --help'.\n";
+        return c_nUsage;
+    }
+
+    DemoOptions options;
+    options.pluginFile = parser.value(pluginOption);
+    options.installRoot = parser.value(dataOption);
+    options.region = parser.value(regionOption);
+    options.edition = parser.value(editionOption);
+    options.workFolder = parser.value(workOption);
+    try {
+        runDemo(options, out);
+    } catch (const HostException &e) {
+        out.flush();
+        err << "tkwhost: " << e.message() << '\n';
+        return c_nFailed;
+    } catch (const VNOException &e) {
+        out.flush();
+        err << "tkwhost: " << e.getMessage() << " (code " << e.getCode() << ")\n";
+        return c_nFailed;
+    }
+    return 0;
+}
