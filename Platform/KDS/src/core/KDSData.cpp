@@ -182,15 +182,14 @@ ModelData *TableData::model() const
 
 int TableData::allocateId()
 {
-    int id;
-    if (ModelData *m = model())
-        id = m->nextId++;
-    else
-        id = localNextId;
+    ModelData *m = model();
+    int id = m ? m->nextId : localNextId;
     // a detached table's own rows may already hold ids above the model's counter
-    while (byId.contains(id))
+    while (byId.contains(id) && id < c_nKDSMaxRecordID)
         ++id;
-    if (ModelData *m = model())
+    if (id >= c_nKDSMaxRecordID)
+        throw KDSException(QStringLiteral("no record id is left for table \"%1\"").arg(fullName()));
+    if (m)
         m->noteId(id);
     if (id >= localNextId)
         localNextId = id + 1;
@@ -200,7 +199,7 @@ int TableData::allocateId()
 void TableData::noteIdsInUse(const RecordData &record)
 {
     if (record.id >= localNextId)
-        localNextId = record.id + 1;
+        localNextId = record.id < c_nKDSMaxRecordID ? record.id + 1 : c_nKDSMaxRecordID;
     ModelData *m = model();
     if (!m)
         return;

@@ -28,6 +28,9 @@
 namespace kdsp {
 
 class ExprCache;
+
+constexpr int c_nKDSMaxRecordID = 2147483647;
+
 struct TableSchemaData;
 struct TableData;
 struct DatabaseData;
@@ -173,7 +176,8 @@ struct ModelData : QEnableSharedFromThis<ModelData>
     QString version;
     std::unique_ptr<ModelJournal, JournalPartDeleter> journal; // brackets, pauses, pending changes, undo
 
-    void noteId(int id) { if (id >= nextId) nextId = id + 1; }
+    // the counter stops at the largest int instead of overflowing; allocateId then refuses
+    void noteId(int id) { if (id >= nextId) nextId = id < c_nKDSMaxRecordID ? id + 1 : c_nKDSMaxRecordID; }
 };
 
 /// Deep copies that keep ids. The copy is detached; nested tables are copied row by row. The copy
