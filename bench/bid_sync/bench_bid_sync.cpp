@@ -35,7 +35,7 @@ struct Project
     int bidNode = -1;
 };
 
-// A job of n resources. With offset 0 and newEvery 0 its codes are R0..R(n-1); otherwise every
+// A job of n resources. With newEvery 0 its codes are R0..R(n-1); otherwise every
 // newEvery-th resource gets a code of its own, the others match the first job's resources.
 KDSModel makeJob(int n, int newEvery)
 {
