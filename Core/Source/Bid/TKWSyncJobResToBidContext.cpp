@@ -190,9 +190,11 @@ KDSRecord TKWSyncJobResToBidContext::createBidRes()
     return bidResource;
 }
 
+// The row of (BidNodeID = node) && (ResID = resource), found by its two key fields: a condition text
+// per resource would be compiled once per resource, which cost a whole-job run a fifth of its time.
 KDSRecord TKWSyncJobResToBidContext::findJobDetail(const KDSTable &details) const
 {
-    return details.locateEx(QStringLiteral("(BidNodeID = %1) && (ResID = %2)").arg(m_bidNodeId).arg(m_jobResource.id()), 0);
+    return details.locate(fieldBidNodeID() + QLatin1Char(';') + fieldResID(), varArrayOf({m_bidNodeId, m_jobResource.id()}), 0);
 }
 
 void TKWSyncJobResToBidContext::updateBidRes(const KDSRecord &bidResource)

@@ -28,9 +28,12 @@ int compareForSort(const ExprValue &a, const ExprValue &b)
 
 SortKeys::SortKeys(const TableSchemaData &schema, const QString &keys)
 {
+    // compiled once: sort keys are parsed on every sort, and compiling the pattern cost more than
+    // sorting a small table
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList parts = keys.split(QLatin1Char(';'));
     for (const QString &part : parts) {
-        const QStringList words = part.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words = part.split(blanks, Qt::SkipEmptyParts);
         if (words.isEmpty())
             throw KDSException(QStringLiteral("empty sort key in \"%1\"").arg(keys));
         Key key{-1, false};

@@ -1,0 +1,158 @@
+// What merging a job's resources into the bid's resource summary costs, per job resource: the
+// whole-job run at 10^3, 10^4 and 10^5 job resources into a bid that already holds as many bid
+// resources (nine in ten of the job's resources merge into one of them, the rest are new), and the
+// per-resource run, one context per resource as the job's resource sinks run it, on the same data.
+// Prints its figures. Usage: bench_bid_sync [largest size] [whole|single] (both modes by default)
+
+#include "KDSDatabase.h"
+#include "KDSField.h"
+#include "KDSFieldSchema.h"
+#include "KDSModel.h"
+#include "KDSRecord.h"
+#include "KDSTable.h"
+#include "KDSTableSchema.h"
+#include "PRXNameConsts.h"
+#include "TKWSyncJobResToBid.h"
+#include "TKWSyncJobResToBidContext.h"
+#include "TestModels.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const int c_periods = 3;
+const int c_perResourceSample = 1000;
+
+struct Project
+{
+    KDSModel bid;
+    KDSModel job;
+    int bidNode = -1;
+};
+
+// A job of n resources. With newEvery 0 its codes are R0..R(n-1); otherwise every
+// newEvery-th resource gets a code of its own, the others match the first job's resources.
+KDSModel makeJob(int n, int newEvery)
+{
+    KDSModel job = tkwtest::jobModel();
+    KDSTable resources = job.findTable(dbnBusinessDB, ptnResource);
+    tkwtest::addNestedTable(resources.schema(), QStringLiteral("JL_CalcPeriodDataDetail"),
+                            QStringLiteral("ID:i JL_CurPeriodMarketRate:f Quantity:f"));
+    job.beginPauseCommand();
+    for (int i = 0; i < n; ++i) {
+        KDSRecord r = resources.newRecord();
+        const bool isNew = newEvery > 0 && i % newEvery == 0;
+        r.setValue(QStringLiteral("Code"), isNew ? QStringLiteral("N%1").arg(i) : QStringLiteral("R%1").arg(i));
+        r.setValue(QStringLiteral("CostTypeID"), 1 + i % 3);
+        r.setValue(QStringLiteral("Description"), QStringLiteral("resource %1").arg(i));
+        r.setValue(QStringLiteral("Spec"), QStringLiteral("spec %1").arg(i % 17));
+        r.setValue(QStringLiteral("Unit"), QStringLiteral("t"));
+        r.setValue(QStringLiteral("MarketRate"), 10.0 + i % 100);
+        r.setValue(QStringLiteral("BudgetRate"), 9.0 + i % 100);
+        r.setValue(QStringLiteral("Quantity"), 1.5 * (i % 40));
+        r.setValue(QStringLiteral("IsRefered"), true);
+        r.setValue(QStringLiteral("IsSysDeltaRes"), false);
+        r.setValue(QStringLiteral("JL_BalanceStyle"), 1);
+        KDSTable periods = r.findField(QStringLiteral("JL_CalcPeriodDataDetail")).asTable();
+        for (int p = 0; p < c_periods; ++p) {
+            KDSRecord period = periods.newRecord();
+            period.setValue(QStringLiteral("JL_CurPeriodMarketRate"), 10.0 + p);
+            period.setValue(QStringLiteral("Quantity"), 1.0 * p);
+            periods.append(period);
+        }
+        resources.append(r);
+    }
+    job.endPauseCommand();
+    return job;
+}
+
+// A bid whose resource summary already holds the n resources of another unit, and a job of n
+// resources for a second unit, nine in ten of which merge into those.
+Project makeProject(int n)
+{
+    Project p;
+    p.bid = tkwtest::bidModel();
+    const int root = tkwtest::addBidNode(p.bid, QStringLiteral("Project"), 0).id();
+    const int group = tkwtest::addBidNode(p.bid, QStringLiteral("Building"), 1, root).id();
+    const int other = tkwtest::addBidNode(p.bid, QStringLiteral("Unit 1"), 2, group).id();
+    p.bidNode = tkwtest::addBidNode(p.bid, QStringLiteral("Unit 2"), 2, group).id();
+    p.bid.beginPauseCommand();
+    TKWSyncJobResToBid::syncAllJobResToBid(p.bid, makeJob(n, 0), other);
+    p.bid.endPauseCommand();
+    p.job = makeJob(n, 10);
+    return p;
+}
+
+double wholeJob(const Project &project, int rounds)
+{
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        KDSModel bid = project.bid.clone();
+        KDSModel job = project.job.clone();
+        bid.beginPauseCommand();
+        job.beginPauseCommand();
+        QElapsedTimer timer;
+        timer.start();
+        TKWSyncJobResToBid::syncAllJobResToBid(bid, job, project.bidNode);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()));
+        job.endPauseCommand();
+        bid.endPauseCommand();
+    }
+    return *std::min_element(times.begin(), times.end());
+}
+
+// Time of the first `count` job resources, each merged by a context of its own.
+double perResource(const Project &project, int count, int rounds)
+{
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        KDSModel bid = project.bid.clone();
+        KDSModel job = project.job.clone();
+        const KDSTable resources = job.findTable(dbnBusinessDB, ptnResource);
+        bid.beginPauseCommand();
+        job.beginPauseCommand();
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < count; ++i) {
+            TKWSyncJobResToBidContext context(bid, project.bidNode, job, resources.record(i), true);
+            context.syncCurrentJobRes();
+        }
+        times.push_back(static_cast<double>(timer.nsecsElapsed()));
+        job.endPauseCommand();
+        bid.endPauseCommand();
+    }
+    return *std::min_element(times.begin(), times.end());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int largest = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool runWhole = mode != QLatin1String("single");
+    const bool runSingle = mode != QLatin1String("whole");
+    QTextStream out(stdout);
+    out << "job resources | whole job: ms | per resource: us | per-resource mode (first " << c_perResourceSample
+        << "): us per resource\n";
+    for (int n = 1000; n <= largest; n *= 10) {
+        const Project project = makeProject(n);
+        const int rounds = n >= 100000 ? 3 : n >= 10000 ? 7 : 21;
+        const double whole = runWhole ? wholeJob(project, rounds) : 0.0;
+        const int sample = std::min(n, c_perResourceSample);
+        const double single = runSingle ? perResource(project, sample, rounds) : 0.0;
+        out << QStringLiteral("%1 | %2 | %3 | %4\n")
+                   .arg(n, 13)
+                   .arg(whole / 1e6, 16, 'f', 1)
+                   .arg(whole / n / 1e3, 17, 'f', 2)
+                   .arg(single / sample / 1e3, 10, 'f', 2);
+        out.flush();
+    }
+    return 0;
+}
