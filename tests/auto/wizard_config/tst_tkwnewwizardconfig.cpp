@@ -310,17 +310,22 @@ void tst_TKWNewWizardConfig::shippedConfigurationNamesTheTemplates()
     QVERIFY(wizard.isExistBQDBID());
     const QString series = QStringLiteral("DemoSeries");
     for (int bqdbid : {1, 2}) {
-        QCOMPARE(wizard.getConfigJobBySeries(series, bqdbid), QStringLiteral("KDSFiles/Job/JobTemplate_HT0.KDS"));
-        QCOMPARE(wizard.getConfigHTJob(series, bqdbid), QStringLiteral("KDSFiles/Job/JobTemplate_HT1.KDS"));
-        QCOMPARE(wizard.getConfigHTWJob(series, bqdbid), QStringLiteral("KDSFiles/Job/JobTemplate_HT2.KDS"));
+        QCOMPARE(wizard.getConfigJobBySeries(series, bqdbid), QStringLiteral("KDSFiles/Templates/TKWJob.KDS"));
+        QCOMPARE(wizard.getConfigHTJob(series, bqdbid), QStringLiteral("KDSFiles/Templates/TKWHTJob.KDS"));
+        QCOMPARE(wizard.getConfigHTWJob(series, bqdbid), QStringLiteral("KDSFiles/Templates/TKWHTWJob.KDS"));
         const QStringList hashes{wizard.getConfigJobHash(series, bqdbid), wizard.getConfigHTJobHash(series, bqdbid),
                                  wizard.getConfigHTWJobHash(series, bqdbid)};
         for (const QString &hash : hashes)
             QVERIFY2(!hash.isEmpty() && !hash.contains(QLatin1Char('/')), qPrintable(hash));
         QCOMPARE(QSet<QString>(hashes.begin(), hashes.end()).size(), 3);
     }
-    QCOMPARE(wizard.getConfigBid(QStringLiteral("DemoBid")), QStringLiteral("KDSFiles/Bid/BidTemplate.KDS"));
+    QCOMPARE(wizard.getConfigBid(QStringLiteral("DemoBid")), QStringLiteral("KDSFiles/Templates/TKWBid.KDS"));
     QVERIFY(!wizard.getConfigBidHsah(QStringLiteral("DemoBid")).isEmpty());
+    // and the region folder holds every template it names
+    const QString region = QStringLiteral(TKW_TEST_DATA_DIR "/../../data/Region/DemoRegion/Standard/");
+    for (const QString &name : {wizard.getConfigBid(QStringLiteral("DemoBid")), wizard.getConfigJobBySeries(series, 1),
+                                wizard.getConfigHTJob(series, 1), wizard.getConfigHTWJob(series, 1)})
+        QVERIFY2(QFile::exists(region + name), qPrintable(name));
 }
 
 void tst_TKWNewWizardConfig::wizardServiceMakesProductProviders()
