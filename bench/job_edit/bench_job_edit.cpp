@@ -3,7 +3,8 @@
 // expressions of the bill's ten norm items, in jobs of 10^3, 10^4 and 10^5 bills (two norm items
 // each besides). Three cases: a sub-item bill whose norm-item table declares an index on the bill's
 // id, the same without that index (the norm items are found by a filter over the whole table), and a
-// measure bill (its norm-item table declares the index). Prints the median and the best edit of each.
+// measure bill (its norm-item table declares the index). Prints the median and the best edit of each,
+// and the first, which also builds the index.
 
 #include "IPRXContextService.h"
 #include "KDSDatabase.h"
@@ -133,6 +134,7 @@ Job makeJob(Case kind, int bills)
 
 struct Figure
 {
+    double first; // builds the norm-item index, where there is one
     double median;
     double best;
 };
@@ -165,8 +167,9 @@ Figure measure(Case kind, int bills)
     }
     if (job.editedNorms.front().expression(QStringLiteral("QuantityExpr")) != QLatin1String("QDL*1"))
         qFatal("the edit did not rebuild the norm items");
+    const double first = times.front();
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front()};
+    return {first, times[times.size() / 2], times.front()};
 }
 
 const char *caseName(Case kind)
@@ -186,20 +189,20 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     out << "one contract-quantity edit (sinks, two percentages, ten norm items rebuilt), microseconds\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(QStringLiteral("case"), -40).arg(QStringLiteral("bills"), 8)
-               .arg(QStringLiteral("median"), 10).arg(QStringLiteral("best"), 10).arg(QStringLiteral("x 10^3"), 8);
+    out << QStringLiteral("case").leftJustified(40) << QStringLiteral("bills").rightJustified(9)
+        << QStringLiteral("median").rightJustified(11) << QStringLiteral("best").rightJustified(11)
+        << QStringLiteral("x 10^3").rightJustified(9) << QStringLiteral("first").rightJustified(11) << '\n';
     for (Case kind : {Case::SubItemIndexed, Case::SubItemFiltered, Case::Measure}) {
         double base = 0;
         for (int bills : {1000, 10000, 100000}) {
             const Figure figure = measure(kind, bills);
             if (bills == 1000)
                 base = figure.median;
-            out << QStringLiteral("%1 %2 %3 %4 %5\n")
-                       .arg(QLatin1String(caseName(kind)), -40)
-                       .arg(bills, 8)
-                       .arg(figure.median, 10, 'f', 1)
-                       .arg(figure.best, 10, 'f', 1)
-                       .arg(figure.median / base, 8, 'f', 2);
+            out << QString::fromLatin1(caseName(kind)).leftJustified(40) << QString::number(bills).rightJustified(9)
+                << QString::number(figure.median, 'f', 1).rightJustified(11)
+                << QString::number(figure.best, 'f', 1).rightJustified(11)
+                << QString::number(figure.median / base, 'f', 2).rightJustified(9)
+                << QString::number(figure.first, 'f', 1).rightJustified(11) << '\n';
             out.flush();
         }
     }
