@@ -47,23 +47,12 @@ KDSRecord bidNodeOf(const KDSModel &bid, int id)
     return nodes.isNull() ? KDSRecord() : nodes.findByID(id);
 }
 
-// Closes a job that was opened only for an import when the import is done, also when it failed.
-class CloseUnusedJob
+// A job that is not in use was opened for an import only: it is closed again when the import is done.
+void closeIfUnused(IPRXBidProjectService *bid, IPRXJobProjectService *job)
 {
-public:
-    CloseUnusedJob(IPRXBidProjectService *bid, IPRXJobProjectService *job) : m_bid(bid), m_job(job) {}
-    ~CloseUnusedJob()
-    {
-        if (!m_job->getIsCurUsed())
-            m_bid->forceCloseJob(m_job->getID());
-    }
-    CloseUnusedJob(const CloseUnusedJob &) = delete;
-    CloseUnusedJob &operator=(const CloseUnusedJob &) = delete;
-
-private:
-    IPRXBidProjectService *m_bid;
-    IPRXJobProjectService *m_job;
-};
+    if (!job->getIsCurUsed())
+        bid->forceCloseJob(job->getID());
+}
 
 } // namespace
 
@@ -128,7 +117,19 @@ void TKWFuncReportService::importJobNodeReport(KDSRecord jobNode)
     if (!job)
         return;
     IPRXJobProjectService *jobProjectService = job->getJobProjectService();
-    const CloseUnusedJob closeAfterwards(bid, jobProjectService);
+    try {
+        importReportsOfJob(jobNode, bid, jobProjectService);
+    } catch (...) {
+        closeIfUnused(bid, jobProjectService);
+        throw;
+    }
+    closeIfUnused(bid, jobProjectService);
+}
+
+void TKWFuncReportService::importReportsOfJob(const KDSRecord &jobNode, IPRXBidProjectService *bid,
+                                           IPRXJobProjectService *jobProjectService)
+{
+    const int id = jobNode.id();
     const KDSModel jobModel = jobProjectService->getProjModel();
     IPRXJobInfo *info = jobProjectService->getJobInfo();
 

@@ -3,6 +3,8 @@
 #include "PRXBaseFuncReportService.h"
 #include "TKWService_export.h"
 
+class IPRXJobProjectService;
+
 /// The function report service of a measurement project: it decides which report templates the
 /// report importers bring into the project, for a job node, a bid node or every bid node, and with
 /// which attributes.
@@ -21,4 +23,8 @@ public:
     /// Runs fillOneBidNodeReport for every row of the record's table, in table order, reporting
     /// c_sOnLoadingReport and i * 100 / N before the i-th of N rows when a progress form is given.
     void fillAllBidNodeReport(KDSRecord record, IPRXProgressForm *progressForm) override;
+
+private:
+    /// Fills the attributes of the job node's reports from its open job and imports them.
+    void importReportsOfJob(const KDSRecord &jobNode, IPRXBidProjectService *bid, IPRXJobProjectService *jobProjectService);
 };
