@@ -1,5 +1,7 @@
 #include "PRXJobInfoUtils.h"
 
+#include "IPRXProjectService.h"
+#include "KDSTable.h"
 #include "PRXOptionReader_p.h"
 #include "PlatformTrace.h"
 
@@ -29,4 +31,19 @@ int PRXJobInfoUtils::getNormDBID(const KDSModel &job)
 int PRXJobInfoUtils::getProjTaxMethod(const KDSModel &job)
 {
     return prxp::optionInt(job, QStringLiteral("TaxMethod"), 0);
+}
+
+QString PRXJobInfoUtils::getClassificationID(IPRXProjectService *projectService)
+{
+    if (!projectService)
+        return QString();
+    const KDSModel model = projectService->getProjModel();
+    const KDSField own = prxp::optionField(model, QStringLiteral("ClassificationID"));
+    if (own.isValid())
+        return own.asString();
+    const KDSTable bidOptions = model.findTable(pdnBusinessDB, ptnBidOption);
+    if (bidOptions.isNull() || bidOptions.recordCount() == 0)
+        return QString();
+    const KDSField bid = bidOptions.record(0).findField(QStringLiteral("BidClassificationID"));
+    return bid.isValid() ? bid.asString() : QString();
 }

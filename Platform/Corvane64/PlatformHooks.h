@@ -14,6 +14,10 @@
 
 #include <functional>
 
+struct BidReportAttribute;
+struct ForegroudReportAttribute;
+class IPRXJobProjectService;
+
 /// Answers of the platform's data-model predicates and region hooks. Each has a documented default
 /// (docs/PLATFORM.md); a test replaces one by setting its function and calls reset() afterwards.
 /// Set hooks before the code under test runs, not while other threads use them.
@@ -39,6 +43,11 @@ public:
     std::function<QStringList(const KDSTable &jlOption)> setNeedDealOtherItemDetailTable;
     std::function<bool(const QString &expression)> isPlusOrMinusNumberInExpr;
     std::function<int()> singleReportMode;
+    /// Told of each report import (after it is recorded in the platform trace); a hook that throws
+    /// makes the import fail.
+    std::function<void(const QString &reportName, const ForegroudReportAttribute &attribute, const KDSRecord &node,
+                       bool flag1, bool flag2, IPRXJobProjectService *projectService)> importReport;
+    std::function<void(const QString &reportName, const BidReportAttribute &attribute, int htType)> importBidReport;
     std::function<QString()> bidIdentify;
 
 private:

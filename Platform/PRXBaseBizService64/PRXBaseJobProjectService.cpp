@@ -11,12 +11,30 @@
 #include "PRXJobOption.h"
 #include "PRXJobProjectServicePlugin.h"
 #include "PRXKDSUtils.h"
+#include "PRXNameConsts.h"
+#include "PRXQuantityExprAfterFieldUpdate.h"
 #include "PRXShareKDSUtils.h"
+#include "PRXShareTriggerUtils.h"
 #include "PlatformTrace.h"
 #include "VNOFileUtils.h"
 
 namespace {
 const QString c_sCommandLogName = QStringLiteral("multiCommandLog.log");
+const QString c_sQuantityExpr = QStringLiteral("QuantityExpr");
+
+struct QuantityExprTrigger
+{
+    const QString &table;
+    const QString &description;
+};
+
+// the tables whose QuantityExpr the framework watches, each with the description of its attachment
+const QuantityExprTrigger c_quantityExprTriggers[] = {
+    {ptnFBFXBQItem, FBFXBQItem_QuantityExpr_TriggerDescription},
+    {ptnCSXMMeasureItem, CSXMMeasureItem_QuantityExpr_TriggerDescription},
+    {ptnFBFXNormItem, FBFXNormItem_QuantityExpr_TriggerDescription},
+    {ptnCSXMNormItem, CSXMNormItem_QuantityExpr_TriggerDescription},
+};
 
 void trace(const char *operation)
 {
@@ -34,7 +52,11 @@ PRXBaseJobProjectService::PRXBaseJobProjectService(IPRXServiceFacade *facade, IP
 {
 }
 
-PRXBaseJobProjectService::~PRXBaseJobProjectService() = default;
+PRXBaseJobProjectService::~PRXBaseJobProjectService()
+{
+    // a job deleted without being closed must not leave the trigger attached to a model that lives on
+    detachQuantityExprTrigger();
+}
 
 IPRXJobProjectServicePlugin *PRXBaseJobProjectService::initServicePlugin()
 {
@@ -125,18 +147,29 @@ void PRXBaseJobProjectService::applyHTsyncJS() { trace("applyHTsyncJS"); }
 
 void PRXBaseJobProjectService::attachTriggers()
 {
-    // TODO(lead): attach the framework's quantity-expression triggers on QuantityExpr of
-    // ptnFBFXBQItem, ptnCSXMMeasureItem, ptnFBFXNormItem and ptnCSXMNormItem, with the descriptions
-    // FBFXBQItem_QuantityExpr_TriggerDescription, CSXMMeasureItem_QuantityExpr_TriggerDescription,
-    // FBFXNormItem_QuantityExpr_TriggerDescription and CSXMNormItem_QuantityExpr_TriggerDescription,
-    // through PRXShareTriggerUtils once the engine's sinks are in.
     trace("attachTriggers");
+    if (!m_quantityExprTrigger)
+        m_quantityExprTrigger = std::make_unique<PRXQuantityExprAfterFieldUpdate>();
+    for (const QuantityExprTrigger &trigger : c_quantityExprTriggers)
+        PRXShareTriggerUtils::attachAfterFieldUpdate(getProjModel(), pdnBusinessDB, trigger.table, c_sQuantityExpr,
+                                                     m_quantityExprTrigger->event(), trigger.description);
 }
 
 void PRXBaseJobProjectService::detachTriggers()
 {
-    // TODO(lead): detach the four quantity-expression triggers attached by attachTriggers.
     trace("detachTriggers");
+    detachQuantityExprTrigger();
+}
+
+void PRXBaseJobProjectService::detachQuantityExprTrigger()
+{
+    if (!m_quantityExprTrigger)
+        return;
+    // by the event: attachments a product switched off by description are gone already
+    for (const QuantityExprTrigger &trigger : c_quantityExprTriggers)
+        PRXShareTriggerUtils::detachAfterFieldUpdate(getProjModel(), pdnBusinessDB, trigger.table, c_sQuantityExpr,
+                                                     m_quantityExprTrigger->event());
+    m_quantityExprTrigger.reset();
 }
 
 void PRXBaseJobProjectService::openProjModel(IPRXJobDataProvider *provider, KDSModel model, const QString &fileName)

@@ -13,6 +13,7 @@ class IPRXProgressForm;
 class PRXJobContextProxy;
 class PRXJobInfo;
 class PRXJobOption;
+class PRXQuantityExprAfterFieldUpdate;
 
 /// The working object of an opened job. Opening (openProjModel, run by the job service's open)
 /// takes the provider and the model, asks for the command log, then calls the event hooks in this
@@ -20,6 +21,13 @@ class PRXJobOption;
 /// the after-open-model plug-ins of the service plug-in. Closing (closeProjModel, run by the job
 /// service's close and before an open job service is deleted) calls resourceDetachEvents, then
 /// detachTriggers.
+///
+/// The framework's attachTriggers attaches its quantity-expression trigger
+/// (PRXQuantityExprAfterFieldUpdate) to `QuantityExpr` of the sub-item and measure bills and of
+/// their norm items, each attachment with its description constant
+/// (FBFXBQItem_QuantityExpr_TriggerDescription and the three others), so that a product can switch
+/// single ones off by description; detachTriggers, or the destructor when the job was never
+/// closed, detaches it.
 class PRX_EXPORT PRXBaseJobProjectService : public PRXBaseProjectService, public virtual IPRXJobProjectService
 {
     Q_OBJECT
@@ -102,6 +110,8 @@ protected:
     QStringList m_observerFields;
 
 private:
+    void detachQuantityExprTrigger();
+
     IPRXProjectService *m_owner;
     KDSRecord m_bidNode;
     IPRXBidProjectService *m_bidProjectService = nullptr;
@@ -110,6 +120,7 @@ private:
     std::unique_ptr<PRXJobOption> m_jobOption;
     std::unique_ptr<PRXJobInfo> m_jobInfo;
     std::unique_ptr<PRXJobContextProxy> m_jobContextProxy;
+    std::unique_ptr<PRXQuantityExprAfterFieldUpdate> m_quantityExprTrigger;
     IPRXServicePluginFunction *m_servicePluginFunction = nullptr;
     IPRXProgressForm *m_progressForm = nullptr;
     int m_id = -1;

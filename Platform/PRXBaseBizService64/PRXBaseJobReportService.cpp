@@ -6,7 +6,6 @@
 
 PRXBaseJobReportService::PRXBaseJobReportService(IPRXJobProjectService *projectService)
     : m_projectService(projectService)
-    , m_jobModel(projectService ? projectService->getProjModel() : KDSModel())
 {
 }
 
@@ -19,7 +18,10 @@ void PRXBaseJobReportService::LoadServicePlugin(IVNOBizServiveRegionPluginFacade
 
 IPRXJobReportServicePlugin *PRXBaseJobReportService::getServicePlugin() { return m_plugin.get(); }
 IPRXJobProjectService *PRXBaseJobReportService::getJobProjectService() const { return m_projectService; }
-KDSModel PRXBaseJobReportService::getJobModel() const { return m_jobModel; }
+KDSModel PRXBaseJobReportService::getJobModel() const
+{
+    return m_projectService ? m_projectService->getProjModel() : KDSModel();
+}
 
 void PRXBaseJobReportService::importJobReport()
 {

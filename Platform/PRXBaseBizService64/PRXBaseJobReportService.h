@@ -27,11 +27,11 @@ public:
     void importForegroundJobReport() override;
 
     IPRXJobProjectService *getJobProjectService() const;
-    /// The job model when the service was made.
+    /// The model the job project service has open now (a report service may be made before the job
+    /// opens, and a job may open another model later).
     KDSModel getJobModel() const;
 
 private:
     IPRXJobProjectService *m_projectService;
-    KDSModel m_jobModel;
     std::unique_ptr<PRXJobReportServicePlugin> m_plugin;
 };

@@ -1,17 +1,21 @@
 #pragma once
 
-#include "VNONoRefCountObject.h"
+#include "KDSAfterUpdateFieldImpl.h"
 #include "prx_export.h"
 
 class IPRXJobProjectService;
 
 /// The framework's sink on Resource.OSMQuantity of a job (the quantity of owner-supplied material).
-/// TODO(lead): derive from the engine's field-sink base once the sinks are in, so that the job
-/// project service can attach it through PRXShareTriggerUtils; until then it only keeps its job.
-class PRX_EXPORT PRXResOSMQuantityAfterFieldUpdate : public VNONoRefCountObject
+/// The job project service attaches it through PRXShareTriggerUtils. What the framework does with the
+/// change is outside the measurement product; the sink records each change made outside undo and redo
+/// in the platform trace ("PRXResOSMQuantityAfterFieldUpdate::afterUpdateField(<resource id>)").
+class PRX_EXPORT PRXResOSMQuantityAfterFieldUpdate : public KDSAfterUpdateFieldImpl
 {
 public:
     explicit PRXResOSMQuantityAfterFieldUpdate(IPRXJobProjectService *projectService);
+    ~PRXResOSMQuantityAfterFieldUpdate() override;
+
+    void afterUpdateField(KDSField field) override;
     IPRXJobProjectService *getJobProjectService() const;
 
 private:

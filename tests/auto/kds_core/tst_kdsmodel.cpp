@@ -8,6 +8,7 @@
 #include "KDSModelDiff.h"
 #include "KDSNullExprDataFieldSchema.h"
 #include "KDSPropTable.h"
+#include "KDSRecordList.h"
 
 #include <QtTest>
 
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void schemaFieldsAndDuplicates();
     void customMacros();
     void indexFiles();
+    void indexLookupFollowsChanges_data();
+    void indexLookupFollowsChanges();
     void modeLoadStateAndTags();
     void engineEntryPoints();
     void modelsOnSeveralThreads();
@@ -484,6 +487,88 @@ void tst_KDSModel::indexFiles()
     QCOMPARE(children.count(), 2);
     QCOMPARE(children[0].asString(QStringLiteral("Name")), QStringLiteral("c1"));
     QCOMPARE(children[1].asString(QStringLiteral("Name")), QStringLiteral("c2"));
+}
+
+void tst_KDSModel::indexLookupFollowsChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"append", "insert", "remove", "move", "sort", "write", "null", "assign", "clear",
+                               "cancel append", "undo write", "redo write", "undo remove", "undo clear", "undo sort"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void tst_KDSModel::indexLookupFollowsChanges()
+{
+    QFETCH(QString, change);
+    KDSModel model = bidModel();
+    KDSTable nodes = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode"));
+    nodes.schema().addIndexField(QStringLiteral("PID"));
+    const KDSRecord root = addNode(nodes, QStringLiteral("root"));
+    const KDSRecord other = addNode(nodes, QStringLiteral("other"));
+    KDSRecord c1 = addNode(nodes, QStringLiteral("c1"), root.id());
+    addNode(nodes, QStringLiteral("o1"), other.id());
+    addNode(nodes, QStringLiteral("c2"), root.id());
+    model.fetchCommand();
+    const KDSIndexFile index = nodes.indexFiles().find(QStringLiteral("PID"));
+    const auto names = [](const KDSRecordList &list) {
+        QStringList result;
+        for (const KDSRecord &r : list.records())
+            result << r.asString(QStringLiteral("Name"));
+        return result;
+    };
+    // what a pass over the table finds, for each parent
+    const auto check = [&] {
+        for (const KDSRecord &parent : {root, other}) {
+            const QStringList scanned = names(nodes.createRecordList(QStringLiteral("PID = %1").arg(parent.id())));
+            QCOMPARE(names(index.lookup(parent.id())), scanned);
+            QCOMPARE(names(index.lookup(double(parent.id()))), scanned);
+        }
+    };
+    check(); // the lookup that builds the index
+
+    if (change == QLatin1String("append")) {
+        addNode(nodes, QStringLiteral("c3"), root.id());
+    } else if (change == QLatin1String("insert")) {
+        KDSRecord r = nodes.newRecord();
+        r.setValue(QStringLiteral("Name"), QStringLiteral("c0"));
+        r.setValue(QStringLiteral("PID"), root.id());
+        nodes.insert(0, r);
+    } else if (change == QLatin1String("remove")) {
+        nodes.remove(c1);
+    } else if (change == QLatin1String("move")) {
+        nodes.move(c1.recNo(), nodes.recordCount() - 1);
+    } else if (change == QLatin1String("sort")) {
+        nodes.sort(QStringLiteral("Name DESC"));
+    } else if (change == QLatin1String("write")) {
+        c1.setValue(QStringLiteral("PID"), other.id());
+    } else if (change == QLatin1String("null")) {
+        c1.setIsNull(QStringLiteral("PID"), true);
+    } else if (change == QLatin1String("assign")) {
+        c1.assign(nodes[3]); // takes o1's parent
+    } else if (change == QLatin1String("clear")) {
+        nodes.clear();
+    } else if (change == QLatin1String("cancel append")) {
+        model.beginUpdate();
+        addNode(nodes, QStringLiteral("c3"), root.id());
+        check();
+        model.cancelUpdate();
+    } else {
+        if (change.endsWith(QLatin1String("write")))
+            c1.setValue(QStringLiteral("PID"), other.id());
+        else if (change.endsWith(QLatin1String("remove")))
+            nodes.remove(c1);
+        else if (change.endsWith(QLatin1String("clear")))
+            nodes.clear();
+        else
+            nodes.sort(QStringLiteral("Name DESC"));
+        check();
+        QVERIFY(model.undo());
+        if (change.startsWith(QLatin1String("redo"))) {
+            check();
+            QVERIFY(model.redo());
+        }
+    }
+    check();
 }
 
 void tst_KDSModel::modeLoadStateAndTags()

@@ -91,6 +91,8 @@ FieldCell &RecordData::cellForWrite(int index)
     // the schema may have grown since the record was made
     if (index >= static_cast<int>(cells.size()))
         cells.resize(static_cast<size_t>(schema->fields.size()));
+    if (table && !table->indexes.isEmpty())
+        table->indexes.remove(index);
     return cells[static_cast<size_t>(index)];
 }
 
@@ -227,6 +229,7 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
     else if (byId.contains(record->id))
         throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName()).arg(record->id));
     ChangeScope scope(model());
+    dropIndexes();
     rows.insert(position, record);
     byId.insert(record->id, record.data());
     record->table = this;
@@ -241,6 +244,7 @@ QSharedPointer<RecordData> TableData::takeRow(int position)
     if (position < 0 || position >= rows.size())
         throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(position).arg(fullName()));
     ChangeScope scope(model());
+    dropIndexes();
     QSharedPointer<RecordData> record = rows.takeAt(position);
     byId.remove(record->id);
     record->table = nullptr;
@@ -258,6 +262,7 @@ void TableData::moveRow(int from, int to)
     if (from == to)
         return;
     ChangeScope scope(model());
+    dropIndexes();
     rows.move(from, to);
     scope.moved(*this, *rows.at(to), from, to);
     scope.finish();
@@ -278,6 +283,7 @@ void TableData::reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder)
         return;
     ChangeScope scope(model());
     const QVector<QSharedPointer<RecordData>> before = rows;
+    dropIndexes();
     rows = newOrder;
     scope.reordered(*this, before);
     scope.finish();
@@ -289,6 +295,7 @@ void TableData::clearRows()
         return;
     ChangeScope scope(model());
     const QVector<QSharedPointer<RecordData>> before = rows;
+    dropIndexes();
     for (const auto &row : qAsConst(rows)) {
         row->table = nullptr;
         row->positionHint = -1;

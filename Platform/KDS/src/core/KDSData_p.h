@@ -139,6 +139,10 @@ struct TableData : QEnableSharedFromThis<TableData>
     QVector<QSharedPointer<RecordData>> rows;
     QHash<int, RecordData *> byId;
     std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
+    /// The rows by the value of an indexed integer field, in table order, for KDSIndexFile::lookup:
+    /// made by the first lookup of the field, dropped by every change of the rows (dropIndexes) and
+    /// of the field's content (RecordData::cellForWrite), so that no lookup answers an older state.
+    QHash<int, QHash<qint64, QVector<RecordData *>>> indexes;
 
     QString fullName() const;
     ModelData *model() const;
@@ -151,6 +155,12 @@ struct TableData : QEnableSharedFromThis<TableData>
     /// Puts the rows into a new order (a permutation of the current rows, as sorting makes).
     void reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder);
     void clearRows();
+    /// Every row change calls this, the journal's reverts included.
+    void dropIndexes()
+    {
+        if (!indexes.isEmpty())
+            indexes.clear();
+    }
 };
 
 struct DatabaseData : QEnableSharedFromThis<DatabaseData>

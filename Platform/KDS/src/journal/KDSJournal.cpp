@@ -19,6 +19,7 @@ namespace {
 
 void putRow(TableData &table, const QSharedPointer<RecordData> &record, int position)
 {
+    table.dropIndexes();
     table.rows.insert(position, record);
     table.byId.insert(record->id, record.data());
     record->table = &table;
@@ -27,6 +28,7 @@ void putRow(TableData &table, const QSharedPointer<RecordData> &record, int posi
 
 void takeRowAt(TableData &table, int position)
 {
+    table.dropIndexes();
     const QSharedPointer<RecordData> record = table.rows.takeAt(position);
     table.byId.remove(record->id);
     record->table = nullptr;
@@ -106,6 +108,7 @@ void revertMove(JournalEntry &e)
     TableData &table = *e.table;
     if (e.record->table == &table) {
         const int target = qBound(0, e.a, table.rows.size() - 1);
+        table.dropIndexes();
         table.rows.move(positionOf(table, *e.record, e.b), target);
         e.record->positionHint = target;
     }
@@ -115,6 +118,7 @@ void revertMove(JournalEntry &e)
 void revertReorder(JournalEntry &e)
 {
     TableData &table = *e.table;
+    table.dropIndexes();
     const QVector<QSharedPointer<RecordData>> current = table.rows;
     bool sameRows = e.rows.size() == current.size();
     for (int i = 0; sameRows && i < e.rows.size(); ++i)
@@ -143,6 +147,7 @@ void revertReorder(JournalEntry &e)
 void revertClear(JournalEntry &e, QVector<SinkNotification> *owed)
 {
     TableData &table = *e.table;
+    table.dropIndexes();
     QVector<QSharedPointer<RecordData>> back;
     back.reserve(e.rows.size());
     for (const auto &row : qAsConst(e.rows)) {
@@ -163,6 +168,7 @@ void revertClear(JournalEntry &e, QVector<SinkNotification> *owed)
 void revertRestore(JournalEntry &e)
 {
     TableData &table = *e.table;
+    table.dropIndexes();
     QVector<QSharedPointer<RecordData>> taken;
     bool allRows = e.rows.size() == table.rows.size();
     for (int i = 0; allRows && i < e.rows.size(); ++i)
