@@ -12,6 +12,7 @@
 #include "PRXSysUtils.h"
 #include "TKWBidOption.h"
 #include "TKWBidProjectServicePlugin.h"
+#include "TKWFuncDataService.h"
 #include "TKWNewWizardConfig.h"
 #include "TKWSyncJobResToBid.h"
 
@@ -65,6 +66,16 @@ IPRXBidOption *TKWBidProjectService::createBidOption()
 
 bool TKWBidProjectService::getReadonly() { return false; }
 int TKWBidProjectService::getProjectType() { return c_nTKWProjType; }
+
+IPRXFuncDataService *TKWBidProjectService::getFuncDataService()
+{
+    if (!m_funcDataService) {
+        auto service = std::make_unique<TKWFuncDataService>(this);
+        service->LoadServicePlugin(getRegionPluginFacade());
+        m_funcDataService = service.release();
+    }
+    return m_funcDataService;
+}
 void TKWBidProjectService::setFlag(bool flag) { m_flag = flag; }
 bool TKWBidProjectService::getFlag() { return m_flag; }
 

@@ -37,6 +37,9 @@ public:
     bool getReadonly() override;
     /// The measurement product's project type.
     int getProjectType() override;
+    /// Made on first request: the product's function data service, given the region plug-ins, kept in
+    /// the base's member.
+    IPRXFuncDataService *getFuncDataService() override;
 
     /// A TKWBidProjectServicePlugin on the region plug-ins, kept as the service's plug-in.
     IPRXBidProjectServicePlugin *initServicePlugin() override;

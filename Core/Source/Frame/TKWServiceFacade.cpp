@@ -1,11 +1,13 @@
 #include "TKWServiceFacade.h"
 
 #include "KDSRecord.h"
-#include "PRXBaseBidProjectReader.h"
-#include "PRXBaseBidService.h"
-#include "PRXBaseJobService.h"
 #include "PRXBidProjectReader.h"
 #include "PRXNameConsts.h"
+#include "TKWBidProjectReader.h"
+#include "TKWBidService.h"
+#include "TKWHTWJobService.h"
+#include "TKWJobService.h"
+#include "TKWNewBidWizardService.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ bool TKWServiceFacade::isHTWJobNode(const KDSRecord &jobNode)
 
 IPRXNewBidWizardService *TKWServiceFacade::createNewBidWizardService(VNOList<IVNOServicePluginFacade *> *plugins)
 {
-    return PRXBaseServiceFacade::createNewBidWizardService(plugins); // stands in for TKWNewBidWizardService(plugins)
+    return new TKWNewBidWizardService(plugins);
 }
 
 IPRXJobService *TKWServiceFacade::createJobService(KDSRecord jobNode, IPRXService *owner)
@@ -59,21 +61,21 @@ IPRXJobService *TKWServiceFacade::createJobService(KDSRecord jobNode, IPRXServic
     const bool outsideContract = isHTWJobNode(jobNode);
     return withOwnFacade(*this, [&](IPRXServiceFacade *facade) -> PRXBaseJobService * {
         if (outsideContract)
-            return new PRXBaseJobService(facade, getContextService(), owner, getServicePluginList(), jobNode); // stands in for TKWHTWJobService
-        return new PRXBaseJobService(facade, getContextService(), owner, getServicePluginList(), jobNode); // stands in for TKWJobService
+            return new TKWHTWJobService(facade, getContextService(), owner, getServicePluginList(), jobNode);
+        return new TKWJobService(facade, getContextService(), owner, getServicePluginList(), jobNode);
     });
 }
 
 IPRXBidService *TKWServiceFacade::createBidService()
 {
     return withOwnFacade(*this, [&](IPRXServiceFacade *facade) {
-        return new PRXBaseBidService(facade, getContextService(), nullptr, getServicePluginList()); // stands in for TKWBidService
+        return new TKWBidService(facade, getContextService(), nullptr, getServicePluginList());
     });
 }
 
 IPRXBidProjectReader *TKWServiceFacade::createBidProjectReader()
 {
-    return new PRXBaseBidProjectReader(getContextService(), getServicePluginList()); // stands in for TKWBidProjectReader
+    return new TKWBidProjectReader(getContextService(), getServicePluginList());
 }
 
 ITKWHTJobService *TKWServiceFacade::createHTJobService(KDSRecord jobNode)

@@ -10,6 +10,7 @@
 #include "PRXNameConsts.h"
 #include "PRXShareKDSUtils.h"
 #include "PlatformTrace.h"
+#include "TKWBidDataProvider.h"
 #include "SampleProject.h"
 #include "TKWServiceFacade.h"
 
@@ -69,14 +70,19 @@ void tst_TKWSampleProject::readDriverReadsTheSample()
         QVERIFY(!isUpdated); // written by the program's version: nothing to upgrade
         QCOMPARE(QFileInfo(provider->getBidFile()), QFileInfo(bidFile));
         QCOMPARE(provider->getJobCount(), 3);
-        QStringList synced;
+        // a read from a file makes the product's provider, which knows every job's contract copy; a read
+        // from a folder keeps the framework's own loading
+        auto *product = dynamic_cast<TKWBidDataProvider *>(provider.get());
+        QCOMPARE(product != nullptr, !fromPath);
         for (int i = 0; i < provider->getJobCount(); ++i) {
             IPRXJobFileInfo *info = provider->getJobFileInfos(i);
             QVERIFY2(QFile::exists(info->getPRXFile()), qPrintable(info->getPRXFile()));
-            synced << QStringLiteral("PRXBaseBidProjectReader::syncPRXModelToBid(%1)").arg(info->getJobID());
+            if (!product)
+                continue;
+            IPRXJobFileInfo *contract = product->findJobHTFileInfo(info->getJobID());
+            QVERIFY(contract);
+            QVERIFY2(QFile::exists(contract->getPRXFile()), qPrintable(contract->getPRXFile()));
         }
-        // every job is brought into its node, in the provider's order, and no upgrade ran
-        QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXBaseBidProjectReader::")), synced);
         QCOMPARE(tableOf(reader->getBidModel(), ptnBidNode).recordCount(), 5);
         QCOMPARE(reader->getBidModel(), provider->getReadOnlyBidModel());
     }

@@ -16,8 +16,10 @@
 #include "PRXNameConsts.h"
 #include "PlatformTrace.h"
 #include "SampleProject.h"
+#include "TKWBidProjectReader.h"
 #include "TKWConsts.h"
 #include "TKWExceptions.h"
+#include "TKWNewBidWizardService.h"
 #include "TKWServiceEntry.h"
 #include "TKWServiceFacade.h"
 #include "TKWServiceKDSEngineLoader.h"
@@ -148,10 +150,6 @@ void tst_TKWServiceFacade::jobKind()
     QVERIFY(base);
     QCOMPARE(base->getJobNodeRecord(), record); // a copy of the handle: the same record
 
-    // TODO(lead): TKWJobService and TKWHTWJobService are stood in for by the framework's job service
-    // until they are linked into the facade; then drop this line and the class comparison holds.
-    if (qstrcmp(base->metaObject()->className(), "PRXBaseJobService") == 0)
-        QEXPECT_FAIL("", "the job service classes are not linked into the facade yet", Continue);
     QCOMPARE(QByteArray(base->metaObject()->className()), jobServiceClass);
 }
 
@@ -257,16 +255,15 @@ void tst_TKWServiceFacade::otherCreateOperations()
     QCOMPARE(pricing->getContextService(), static_cast<IPRXContextService *>(&context));
     QCOMPARE(pricing->getServicePluginList(), plugins.list());
 
-    // TODO(lead): each answer below is the framework base's until its product class is linked into the
-    // facade (TKWServiceFacade.cpp, the lines marked "stands in for"); replace the row with the class.
-    std::unique_ptr<IPRXBidProjectReader> bidReader(facade.createBidProjectReader()); // TKWBidProjectReader
-    auto *base = dynamic_cast<PRXBaseBidProjectReader *>(bidReader.get());
-    QVERIFY(base);
-    QCOMPARE(base->getContextService(), static_cast<IPRXContextService *>(&context));
-    QCOMPARE(base->getServicePluginList(), plugins.list());
-    QVERIFY(!facade.createNewBidWizardService(plugins.list()));           // TKWNewBidWizardService
-    QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXBaseServiceFacade::")),
-             QStringList{QStringLiteral("PRXBaseServiceFacade::createNewBidWizardService()")});
+    std::unique_ptr<IPRXBidProjectReader> bidReader(facade.createBidProjectReader());
+    auto *product = dynamic_cast<TKWBidProjectReader *>(bidReader.get());
+    QVERIFY(product);
+    QCOMPARE(product->getContextService(), static_cast<IPRXContextService *>(&context));
+    QCOMPARE(product->getServicePluginList(), plugins.list());
+    std::unique_ptr<IPRXNewBidWizardService> wizard(facade.createNewBidWizardService(plugins.list()));
+    QVERIFY(dynamic_cast<TKWNewBidWizardService *>(wizard.get()));
+    // TODO(lead): the contract job, new-project and contract reader classes come with their own work;
+    // until then these create operations answer null
     QVERIFY(!facade.createHTJobService(KDSRecord()));                      // TKWHTJobService, no owner
     QVERIFY(!facade.createNewTKWService(nullptr));                         // TKWNewTKWService, the facade's list
     QVERIFY(!facade.createJobHTProjectReader());                           // TKWHTJobProjectReader
