@@ -99,7 +99,7 @@ KDSModel bidModel()
     addTable(db, ptnJobOptionPeriod, QStringLiteral("ID:i BidNodeID:i JL_PeriodID:i ") + text(c_riskFields));
     KDSTable resources = addTable(db, ptnResource,
         QStringLiteral("ResID:i ") + text(c_resourceMergeFields)
-            + QStringLiteral(" JL_ResHTType:b CostTypeNo:i Remark:s JL_SynFields:s JL_SynOriginalFields:s mainFields:s sameDetillRes:s"));
+            + QStringLiteral(" JL_ResHTType:b CostTypeNo:i Remark:s JL_SynFields:s JL_SynOriginalFields:s mainFields:s sameDetillRes:b"));
     addNestedTable(resources.schema(), ptnResourceDetail,
                    QStringLiteral("ID:i BidNodeID:i ResID:i JL_BalanceStyle:i RowID:i JL_PeriodData:s mainFields:s "
                                   "Code:s Description:s Quantity:f MarketRate:f"));
@@ -146,11 +146,13 @@ KDSModel jobModel()
                    QStringLiteral("ID:i Quantity:f QuantityExpr:s JL_DeclareQuantity:f JL_QuantityPercentExpr:s "
                                   "JL_DeclareQuantityPercent:f JL_DeclareQuantityCalcStyleID:i JL_QuantityCalcStyleIDExpr:s "
                                   "JL_FBFXPercent:f JL_FBFXDeclarePercent:f"));
-    addTable(db, ptnFBFXNormItem,
+    KDSTable billNorms = addTable(db, ptnFBFXNormItem,
              QStringLiteral("NormItemID:i BQItemID:i>FBFX:BQItem Code:s Description:s Quantity:f AutoPrecQuantity:f Usage:f "
                             "Rate:f Amount:f QuantityDetail:s QuantityExpr:f4 JL_DeclareQuantityExpr:f4 JL_ContractQuantity:f "
                             "JL_ContractAmount:f JL_ContractRate:f JL_HTState:i NormItemType:i GUID:s BGColor:i Comment:s "
                             "FontColor:i"));
+    // a quantity edit rebuilds the norm items of its bill: found through this index, not by a scan
+    billNorms.schema().addIndexField(QStringLiteral("BQItemID"));
     addTable(db, ptnFBFXLMMDetail,
              QStringLiteral("LMMDetailID:i NormItemID:i>FBFX:NormItem ResID:i Quantity:f JL_ContractQuantity:f JL_HTState:i "
                             "MarketBaseQuantity:f4 BudgetBaseQuantity:f4 JL_DeclareMarketBaseQuantity:f4 "
