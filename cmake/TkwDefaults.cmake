@@ -35,6 +35,19 @@ function(tkw_add_shared_library target)
     BASE_NAME ${ARG_EXPORT_NAME}
     EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/include/${target}_export.h)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>)
+  # The sources are globbed. When the list changes (a file added or removed), moc must look at the
+  # headers again, which its step does not notice by itself in an existing build folder: dropping its
+  # timestamp makes it run.
+  string(REPLACE ";" "\n" source_list "${ARG_SOURCES}")
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(old_list "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old_list)
+  endif()
+  if(NOT old_list STREQUAL source_list)
+    file(WRITE ${list_file} "${source_list}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
 
 # One QtTest program registered with CTest.
