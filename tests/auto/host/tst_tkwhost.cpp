@@ -29,6 +29,21 @@ Run runHost(const QStringList &arguments)
     return run;
 }
 
+// Empty when the expected lines come in this order (other lines may come between them), else the
+// first line missing or out of order, with the output.
+QString firstMissingLine(const QString &out, const QStringList &expected)
+{
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    int at = 0;
+    for (const QString &line : expected) {
+        const int found = lines.indexOf(line, at);
+        if (found < 0)
+            return QStringLiteral("missing or out of order: \"%1\"\n%2").arg(line, out);
+        at = found + 1;
+    }
+    return QString();
+}
+
 } // namespace
 
 class tst_TKWHost : public QObject
@@ -37,6 +52,7 @@ class tst_TKWHost : public QObject
 
 private Q_SLOTS:
     void demoPrintsTheProject();
+    void demoMergesResourcesAndEditsAUnit();
     void demoKeepsTheWorkFolderItIsGiven();
     void commandLine_data();
     void commandLine();
@@ -48,9 +64,9 @@ void tst_TKWHost::demoPrintsTheProject()
 {
     const Run run = runHost({QStringLiteral("demo")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    const QStringList lines = run.out.split(QLatin1Char('\n'));
     const QStringList expected = {
         QStringLiteral("Region: DemoRegion / Standard"),
+        QStringLiteral("Region plug-in: the job option \"IsNeedSyncTKWJobToBid\" answers yes"),
         QStringLiteral("Read DemoProject.KDS: 3 unit projects"),
         QStringLiteral("Opened the bid"),
         QStringLiteral("Bid tree:"),
@@ -65,14 +81,50 @@ void tst_TKWHost::demoPrintsTheProject()
         QStringLiteral("  Landscaping (variation works): 2 sub-item bills, 1 measure bill, 3 norm items, 4 resources"),
         QStringLiteral("Demo finished"),
     };
-    // the lines come in this order (other steps may print lines between them)
-    int at = 0;
-    for (const QString &line : expected) {
-        const int found = lines.indexOf(line, at);
-        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: \"%1\"\n%2").arg(line, run.out)));
-        at = found + 1;
-    }
+    const QString missing = firstMissingLine(run.out, expected);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY2(run.err.contains(QStringLiteral("100%  Opened 3 unit projects")), qPrintable(run.err));
+}
+
+// The resources of the two units inside the contract merge into one row of the bid's summary, those
+// outside the contract stay apart; an edit in a unit recomputes the bill's percentages and its zero
+// flag and reaches the bid's row at once; the undo puts the bills back and pushes nothing into the bid.
+void tst_TKWHost::demoMergesResourcesAndEditsAUnit()
+{
+    const Run run = runHost({QStringLiteral("demo")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString labourer = QStringLiteral("00010101  Labourer (man-day), inside the contract: market 150.00, budget 120.00, contract 120.00");
+    const QString subItemBefore = QStringLiteral("quantity 200.00 (16.67%), declared 200.00 (16.67%), declared zero: no");
+    const QString measureBefore = QStringLiteral("quantity 180.00 (28.13%, actual 28.13%), declared 150.00 (23.44%), declared zero: no");
+    const QStringList expected = {
+        QStringLiteral("Resource summary: 14 unit resources merged into 11 rows (each unit with its market rate of the current period):"),
+        QStringLiteral("  ") + labourer,
+        QStringLiteral("      from Earthworks and foundations at 158.00, Main structure at 158.00"),
+        QStringLiteral("  80210501  Ready-mixed concrete C30 (m3), inside the contract: market 480.00, budget 450.00, contract 450.00"),
+        QStringLiteral("      from Earthworks and foundations at 492.00, Main structure at 492.00"),
+        QStringLiteral("  00010101  Labourer (man-day), outside the contract: market 150.00, budget 120.00, contract 120.00"),
+        QStringLiteral("      from Landscaping (variation works) at 158.00"),
+        QStringLiteral("Live edit in Earthworks and foundations:"),
+        QStringLiteral("  sub-item bill 010101003001 Excavate foundation trench, contract quantity 1,200.00: declared quantity set to 0"),
+        QStringLiteral("    before: ") + subItemBefore,
+        QStringLiteral("    after:  quantity 200.00 (16.67%), declared 0.00 (0.00%), declared zero: yes"),
+        QStringLiteral("  measure bill 011702001001 Formwork to foundations, contract quantity 640.00: quantity set to 320.00"),
+        QStringLiteral("    before: ") + measureBefore,
+        // the measure bill's percentage is compared with the actual percentage but written into the other
+        QStringLiteral("    after:  quantity 320.00 (50.00%, actual 28.13%), declared 150.00 (23.44%), declared zero: no"),
+        QStringLiteral("  resource 00010101 Labourer: market rate of the current period 158.00 -> 165.90; its row of the bid's resource summary:"),
+        QStringLiteral("    ") + labourer,
+        QStringLiteral("        from Earthworks and foundations at 165.90, Main structure at 158.00"),
+        QStringLiteral("  undo of the 3 edits:"),
+        QStringLiteral("    sub-item bill: ") + subItemBefore + QStringLiteral("  (as before the edit)"),
+        QStringLiteral("    measure bill:  ") + measureBefore + QStringLiteral("  (as before the edit)"),
+        QStringLiteral("    resource: market rate of the current period 158.00; the bid's row, which the undo does not push into:"),
+        QStringLiteral("    ") + labourer,
+        QStringLiteral("        from Earthworks and foundations at 165.90, Main structure at 158.00"),
+        QStringLiteral("Demo finished"),
+    };
+    const QString missing = firstMissingLine(run.out, expected);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 void tst_TKWHost::demoKeepsTheWorkFolderItIsGiven()
