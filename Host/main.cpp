@@ -42,7 +42,8 @@ int main(int argc, char *argv[])
         "Loads the measurement service plug-in and drives it as the desktop application would.\n\n"
         "Commands:\n"
         "  demo    copy the sample measurement project into a fresh work folder, read it, open its bid,\n"
-        "          print the bid tree and open every unit project"));
+        "          print the bid tree, open every unit project, merge the units' resources into the bid's\n"
+        "          resource summary, edit a unit's quantities and a resource live, and undo the edits"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run: demo."));
     const QCommandLineOption pluginOption(QStringLiteral("plugin"), QStringLiteral("The plug-in library (default: %1).").arg(defaultPluginFile()),
