@@ -55,6 +55,8 @@ QVector<QPair<const char *, Change>> changeCases()
         {"remove", [](KDSModel &m) { bills(m).remove(2); }},
         {"move down", [](KDSModel &m) { bills(m).move(0, 3); }},
         {"move up", [](KDSModel &m) { bills(m).move(3, 1); }},
+        {"sort", [](KDSModel &m) { bills(m).sort(QStringLiteral("Quantity DESC")); }},
+        {"nested sort", [](KDSModel &m) { fullDetail(m).sort(QStringLiteral("Amount DESC")); }},
         {"nested value", [](KDSModel &m) { fullDetail(m).record(0).setValue(QStringLiteral("Amount"), 8.0); }},
         {"nested append", [](KDSModel &m) { fullDetail(m).append(fullDetail(m).newRecord()); }},
         {"nested remove", [](KDSModel &m) { fullDetail(m).remove(1); }},
