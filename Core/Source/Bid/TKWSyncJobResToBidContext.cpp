@@ -245,7 +245,7 @@ TKWSyncJobResToBidContext::BidNodeOrder TKWSyncJobResToBidContext::buildBidNodeO
     const KDSTable nodes = bid.findTable(pdnBusinessDB, ptnBidNode);
     if (nodes.isNull())
         return order;
-    KDSView units = nodes.createStaticView(QStringLiteral("%1 in [%2,%3,%4]").arg(pfnNodeType).arg(2).arg(3).arg(4));
+    KDSView units = nodes.createStaticView(QStringLiteral("%1 in [%2,%3,%4]").arg(pfnNodeType, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")));
     units.sort(QStringLiteral("PID;BidNodeID"));
     for (int i = 0; i < units.count(); ++i)
         order.insert(units.record(i).asInteger(fieldBidNodeID()), i);

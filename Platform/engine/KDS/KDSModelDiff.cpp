@@ -32,7 +32,7 @@ QString diffSchema(const TableSchemaData &a, const TableSchemaData &b, const QSt
     if (a.primaryKey != b.primaryKey)
         return where % QStringLiteral(" primary key: ") % a.primaryKey % QStringLiteral(" != ") % b.primaryKey;
     if (a.fields.size() != b.fields.size())
-        return where % QStringLiteral(" field count: %1 != %2").arg(a.fields.size()).arg(b.fields.size());
+        return where % QStringLiteral(" field count: %1 != %2").arg(QString::number(a.fields.size()), QString::number(b.fields.size()));
     for (int i = 0; i < a.fields.size(); ++i) {
         const FieldSchemaData &fa = *a.fields.at(i);
         const FieldSchemaData &fb = *b.fields.at(i);
@@ -51,7 +51,7 @@ QString diffSchema(const TableSchemaData &a, const TableSchemaData &b, const QSt
     if (a.indexFields != b.indexFields)
         return where % QStringLiteral(" index fields differ");
     if (a.macros.size() != b.macros.size())
-        return where % QStringLiteral(" macro count: %1 != %2").arg(a.macros.size()).arg(b.macros.size());
+        return where % QStringLiteral(" macro count: %1 != %2").arg(QString::number(a.macros.size()), QString::number(b.macros.size()));
     for (int i = 0; i < a.macros.size(); ++i) {
         const MacroDefData &ma = *a.macros.at(i);
         const MacroDefData &mb = *b.macros.at(i);
@@ -67,7 +67,7 @@ QString diffTable(const TableData &a, const TableData &b, const QString &where);
 QString diffRecord(const RecordData &a, const RecordData &b, const QString &where)
 {
     if (a.id != b.id)
-        return where % QStringLiteral(": id %1 != %2").arg(a.id).arg(b.id);
+        return where % QStringLiteral(": id %1 != %2").arg(QString::number(a.id), QString::number(b.id));
     const int count = a.schema->fields.size();
     for (int i = 0; i < count; ++i) {
         const FieldSchemaData &field = *a.schema->fields.at(i);
@@ -78,7 +78,7 @@ QString diffRecord(const RecordData &a, const RecordData &b, const QString &wher
             const int rowsA = ca && ca->nested ? ca->nested->rows.size() : 0;
             const int rowsB = cb && cb->nested ? cb->nested->rows.size() : 0;
             if (rowsA != rowsB)
-                return at % QStringLiteral(": %1 nested rows != %2").arg(rowsA).arg(rowsB);
+                return at % QStringLiteral(": %1 nested rows != %2").arg(QString::number(rowsA), QString::number(rowsB));
             if (rowsA > 0) {
                 const QString nested = diffTable(*ca->nested, *cb->nested, at);
                 if (!nested.isEmpty())
@@ -111,10 +111,10 @@ QString diffTable(const TableData &a, const TableData &b, const QString &where)
     if (!schema.isEmpty())
         return schema;
     if (a.rows.size() != b.rows.size())
-        return where % QStringLiteral(": %1 rows != %2").arg(a.rows.size()).arg(b.rows.size());
+        return where % QStringLiteral(": %1 rows != %2").arg(QString::number(a.rows.size()), QString::number(b.rows.size()));
     for (int i = 0; i < a.rows.size(); ++i) {
         const QString row = diffRecord(*a.rows.at(i), *b.rows.at(i),
-                                       where % QStringLiteral(" row %1 (id %2)").arg(i).arg(a.rows.at(i)->id));
+                                       where % QStringLiteral(" row %1 (id %2)").arg(QString::number(i), QString::number(a.rows.at(i)->id)));
         if (!row.isEmpty())
             return row;
     }
@@ -137,14 +137,14 @@ QString KDSModelDiff::firstDifference(const KDSModel &a, const KDSModel &b)
     if (a.version() != b.version())
         return QStringLiteral("version: ") % a.version() % QStringLiteral(" != ") % b.version();
     if (a.databaseCount() != b.databaseCount())
-        return QStringLiteral("database count: %1 != %2").arg(a.databaseCount()).arg(b.databaseCount());
+        return QStringLiteral("database count: %1 != %2").arg(QString::number(a.databaseCount()), QString::number(b.databaseCount()));
     for (int i = 0; i < a.databaseCount(); ++i) {
         const KDSDatabase da = a.database(i);
         const KDSDatabase db = b.database(i);
         if (da.name() != db.name())
             return QStringLiteral("database %1: ").arg(i) % da.name() % QStringLiteral(" != ") % db.name();
         if (da.tableCount() != db.tableCount())
-            return da.name() % QStringLiteral(" table count: %1 != %2").arg(da.tableCount()).arg(db.tableCount());
+            return da.name() % QStringLiteral(" table count: %1 != %2").arg(QString::number(da.tableCount()), QString::number(db.tableCount()));
         for (int t = 0; t < da.tableCount(); ++t) {
             const QString table = diffTable(*da.table(t).data(), *db.table(t).data(),
                                             da.name() % QLatin1Char('/') % da.table(t).fullName());

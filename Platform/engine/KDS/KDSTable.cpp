@@ -130,7 +130,7 @@ void KDSTable::appendFrom(const KDSTable &source)
     for (const auto &row : sourceRows) {
         if (row->id >= 1 && table.byId.contains(row->id))
             throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2")
-                                   .arg(table.fullName()).arg(row->id));
+                                   .arg(table.fullName(), QString::number(row->id)));
     }
     table.rows.reserve(table.rows.size() + sourceRows.size());
     for (const auto &row : sourceRows) {

@@ -4,5 +4,5 @@
 
 void PRXBidSyncUtils::syncCostIndex(const KDSModel &job, const KDSRecord &bidNode)
 {
-    PlatformTrace::record(QStringLiteral("PRXBidSyncUtils::syncCostIndex(%1, %2)").arg(PlatformTrace::modelText(job)).arg(bidNode.id()));
+    PlatformTrace::record(QStringLiteral("PRXBidSyncUtils::syncCostIndex(%1, %2)").arg(PlatformTrace::modelText(job), QString::number(bidNode.id())));
 }

@@ -29,7 +29,7 @@ void PRXResourceUtils::initAdjustRes(const KDSTable &resources, const QString &f
 
 void PRXResourceUtils::initAdjustResRecord(const KDSRecord &resource, const QString &field)
 {
-    PlatformTrace::record(QStringLiteral("PRXResourceUtils::initAdjustResRecord(%1, %2)").arg(resource.id()).arg(field));
+    PlatformTrace::record(QStringLiteral("PRXResourceUtils::initAdjustResRecord(%1, %2)").arg(QString::number(resource.id()), field));
 }
 
 QStringList PRXResourceUtils::collectCorrelations(const KDSTableSchema &schema)

@@ -5,7 +5,7 @@
 
 void PRXShareBQItemUtils::sysTitleItemBQRateLocked(const KDSRecord &bill, const QString &linkField)
 {
-    PlatformTrace::record(QStringLiteral("PRXShareBQItemUtils::sysTitleItemBQRateLocked(%1, %2)").arg(bill.id()).arg(linkField));
+    PlatformTrace::record(QStringLiteral("PRXShareBQItemUtils::sysTitleItemBQRateLocked(%1, %2)").arg(QString::number(bill.id()), linkField));
     KDSField locked = bill.masterRecord(linkField).findField(QStringLiteral("BQRateLocked"));
     if (locked.isValid())
         locked.setAsBoolean(true);

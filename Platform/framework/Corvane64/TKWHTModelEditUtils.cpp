@@ -17,7 +17,7 @@ void traceModel(const char *operation, const KDSModel &model)
 
 void traceRecord(const char *operation, const KDSRecord &record)
 {
-    PlatformTrace::record(QStringLiteral("TKWHTModelEditUtils::%1(%2)").arg(QLatin1String(operation)).arg(record.id()));
+    PlatformTrace::record(QStringLiteral("TKWHTModelEditUtils::%1(%2)").arg(QLatin1String(operation), QString::number(record.id())));
 }
 
 void lockRate(const KDSRecord &bill)
@@ -50,7 +50,7 @@ void TKWHTModelEditUtils::lockBQItemRate(const KDSRecord &bill)
 
 void TKWHTModelEditUtils::lockBQItemRateAndSetLockedBQRate(const KDSRecord &bill, double rate)
 {
-    PlatformTrace::record(QStringLiteral("TKWHTModelEditUtils::lockBQItemRateAndSetLockedBQRate(%1, %2)").arg(bill.id()).arg(rate));
+    PlatformTrace::record(QStringLiteral("TKWHTModelEditUtils::lockBQItemRateAndSetLockedBQRate(%1, %2)").arg(QString::number(bill.id()), QString::number(rate)));
     lockRate(bill);
     KDSField field = bill.findField(QStringLiteral("Rate"));
     if (field.isValid())

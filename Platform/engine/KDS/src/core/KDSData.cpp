@@ -142,7 +142,7 @@ void RecordData::changeId(int newId)
         if (newId < 1)
             throw KDSException(QStringLiteral("the id of a record in table \"%1\" cannot be cleared").arg(table->fullName()));
         if (table->byId.contains(newId))
-            throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(table->fullName()).arg(newId));
+            throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(table->fullName(), QString::number(newId)));
         ChangeScope scope(model());
         const int oldId = id;
         table->byId.remove(id);
@@ -223,11 +223,11 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
     if (record->schema != schema)
         throw KDSException(QStringLiteral("the record was not made by table \"%1\"").arg(fullName()));
     if (position < 0 || position > rows.size())
-        throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(position).arg(fullName()));
+        throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(QString::number(position), fullName()));
     if (record->id < 1)
         record->id = allocateId();
     else if (byId.contains(record->id))
-        throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName()).arg(record->id));
+        throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName(), QString::number(record->id)));
     ChangeScope scope(model());
     dropIndexes();
     rows.insert(position, record);
@@ -242,7 +242,7 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
 QSharedPointer<RecordData> TableData::takeRow(int position)
 {
     if (position < 0 || position >= rows.size())
-        throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(position).arg(fullName()));
+        throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(QString::number(position), fullName()));
     ChangeScope scope(model());
     dropIndexes();
     QSharedPointer<RecordData> record = rows.takeAt(position);
@@ -258,7 +258,7 @@ void TableData::moveRow(int from, int to)
 {
     if (from < 0 || from >= rows.size() || to < 0 || to >= rows.size())
         throw KDSException(QStringLiteral("cannot move row %1 to %2 in table \"%3\" of %4 rows")
-                               .arg(from).arg(to).arg(fullName()).arg(rows.size()));
+                               .arg(QString::number(from), QString::number(to), fullName(), QString::number(rows.size())));
     if (from == to)
         return;
     ChangeScope scope(model());
