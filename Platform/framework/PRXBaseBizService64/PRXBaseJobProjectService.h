@@ -12,7 +12,6 @@
 class IPRXProgressForm;
 class PRXJobContextProxy;
 class PRXJobInfo;
-class PRXJobOption;
 class PRXQuantityExprAfterFieldUpdate;
 
 /// The working object of an opened job. Opening (openProjModel, run by the job service's open)
@@ -117,7 +116,7 @@ private:
     IPRXBidProjectService *m_bidProjectService = nullptr;
     std::unique_ptr<IPRXJobDataProvider> m_provider;
     std::unique_ptr<IPRXJobProjectServicePlugin> m_servicePlugin;
-    std::unique_ptr<PRXJobOption> m_jobOption;
+    std::unique_ptr<IPRXJobOption> m_jobOption;
     std::unique_ptr<PRXJobInfo> m_jobInfo;
     std::unique_ptr<PRXJobContextProxy> m_jobContextProxy;
     std::unique_ptr<PRXQuantityExprAfterFieldUpdate> m_quantityExprTrigger;
