@@ -3,7 +3,7 @@
 // resource summary, and the maker of the product's bid data provider.
 
 #include "TKWBidDataProvider.h"
-#include "TKWNewBidWizardService.h"
+#include "TKWBidDataProviderMaker_p.h"
 #include "TKWResourceSinkUtils_p.h"
 #include "TKWSyncJobResToBidContext.h"
 
@@ -15,7 +15,7 @@ bool registerBidMakers()
         TKWSyncJobResToBidContext context(bid, bidNodeId, resource.table().model(), resource, true);
         context.syncCurrentJobRes();
     });
-    TKWNewBidWizardService::setBidDataProviderMaker([]() -> std::unique_ptr<IPRXBidDataProvider> {
+    tkwconversion::setBidDataProviderMaker([]() -> std::unique_ptr<IPRXBidDataProvider> {
         return std::make_unique<TKWBidDataProvider>();
     });
     return true;

@@ -3,8 +3,6 @@
 #include "PRXBaseNewBidWizardService.h"
 #include "TKWService_export.h"
 
-#include <memory>
-
 /// The new-bid wizard service of the measurement product: the framework's wizard, reading bids into
 /// the product's bid data provider.
 class TKW_EXPORT TKWNewBidWizardService : public PRXBaseNewBidWizardService
@@ -19,9 +17,4 @@ public:
     IPRXBidDataProvider *createBidDataProviderWithPassword(const QString &password) override;
     /// The measurement product's wizard: 2.
     int getNewBidWizardKind() override;
-
-    /// Makes the product's bid data provider. The provider belongs to the bid services above the
-    /// conversion, so they set the maker while the library loads (TKWBidMakers.cpp).
-    using BidDataProviderMaker = std::unique_ptr<IPRXBidDataProvider> (*)();
-    static void setBidDataProviderMaker(BidDataProviderMaker maker);
 };
