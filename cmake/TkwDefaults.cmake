@@ -27,10 +27,11 @@ function(tkw_apply_defaults target)
 endfunction()
 
 # Every shared library links with --no-undefined: a symbol it uses but neither defines nor links is a
-# link error here, not a load failure in the host. Clang links its sanitizer runtimes into programs
-# only, so a sanitized clang build leaves those symbols open in libraries and cannot use the flag.
+# link error here, not a load failure in the host. Clang links its sanitizer and fuzzer runtimes into
+# programs only, so a sanitized or fuzzing clang build leaves those symbols open in libraries and
+# cannot use the flag.
 function(tkw_link_no_undefined target)
-  if(NOT (TKW_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+  if(NOT ((TKW_SANITIZE OR TKW_BUILD_FUZZ) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()
