@@ -626,7 +626,11 @@ void tst_PRXBidServices::frameworkAnswers()
     QVERIFY(projectService->getCurBidNode(ctCurBidNode).isNull());
     projectService->setCurBidNode(bid.unitA);
     QCOMPARE(projectService->getCurBidNode(ctCurBidNode), bid.unitA);
-    QVERIFY(projectService->getBidInfo()->getIsLoadRateOption());
+    IPRXBidInfo *info = projectService->getBidInfo();
+    QVERIFY(info->getIsLoadRateOption());
+    QCOMPARE(info->getBidType(), 1);
+    QCOMPARE(info->getBidSubType(), 0);
+    QVERIFY(!info->getIsBidEditorMode() && !info->getIsBuildingEditorMode() && !info->getIsBuildingScope());
     QVERIFY(projectService->getConfigInfo()->getConfigText().isEmpty());
 
     PlatformTrace::clear();
