@@ -133,7 +133,8 @@ public:
             }
             // a filesystem without locks leaves the file unlocked; the cleaning above then cannot take
             // the lock either and keeps every temporary file
-            ::flock(m_fd, LOCK_EX);
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
             struct stat opened;
             struct stat named;
             // the cleaning of another save may have removed the file between its creation and the lock
