@@ -2,7 +2,6 @@
 
 #include "IPRXAfterChangeProjectCaptionPlugin.h"
 #include "IPRXJobProjectServicePlugin.h"
-#include "ITKWJobHTProjectServicePlugin.h"
 #include "IVNOServicePlugin.h"
 #include "KDSField.h"
 #include "PRXBaseJobService.h"
@@ -146,7 +145,6 @@ void tst_TKWJobServices::jobKindsAndTheirParts()
     QCOMPARE(htw != nullptr, outsideContract);
     QCOMPARE(dynamic_cast<TKWHTWJobProjectServicePlugin *>(plugin) != nullptr, outsideContract);
     QVERIFY(dynamic_cast<TKWJobProjectServicePlugin *>(plugin));
-    QVERIFY(!dynamic_cast<ITKWJobHTProjectServicePlugin *>(plugin)); // a job's plug-in is no contract apply's
     QCOMPARE(plugin->getBizServicePluginFacade(), base->getRegionPluginFacade());
     if (htw) {
         ITKWHTWJobProJectService *htwProjectService = htw->getTKWHTWJobProjectService();

@@ -18,7 +18,9 @@
 #include "PlatformTrace.h"
 #include "TKWBidProjectServicePlugin.h"
 #include "TKWBidResouceServicePlugin.h"
+#include "TKWHTWJobProjectServicePlugin.h"
 #include "TKWJobHTProjectServicePlugin.h"
+#include "TKWJobProjectServicePlugin.h"
 #include "TestModels.h"
 
 #include <QtTest>
@@ -75,6 +77,7 @@ KDSModel jobWithOption(const QVariant &taxMethod, const QVariant &bqdbID, const 
 // A hook of a plug-in run on a bid node; it answers what the hook answered as text, empty for none.
 using BidHook = std::function<QString(TKWBidProjectServicePlugin &, const KDSRecord &)>;
 using JobHTHook = std::function<QString(TKWJobHTProjectServicePlugin &)>;
+using MakePlugin = std::function<PRXServicePlugin *(IVNOBizServiveRegionPluginFacade *)>;
 
 QString yesNo(bool value)
 {
@@ -96,6 +99,7 @@ public:
 
 Q_DECLARE_METATYPE(BidHook)
 Q_DECLARE_METATYPE(JobHTHook)
+Q_DECLARE_METATYPE(MakePlugin)
 
 class tst_PRXPlugins : public QObject
 {
@@ -105,7 +109,9 @@ private Q_SLOTS:
     void init();
     void regionPluginsInListOrder();
     void pluginWithoutFacadeHasAnEmptyOne();
+    void registrationIsCounted_data();
     void registrationIsCounted();
+    void jobPluginInterfaces();
     void servicePluginTellsRegistrars();
     void bidAllowQueries_data();
     void bidAllowQueries();
@@ -149,19 +155,56 @@ void tst_PRXPlugins::pluginWithoutFacadeHasAnEmptyOne()
     QVERIFY(TKWJobHTProjectServicePlugin(nullptr).getAfterServiceOpenModelPluginContainer()->isEmpty());
 }
 
+void tst_PRXPlugins::registrationIsCounted_data()
+{
+    QTest::addColumn<MakePlugin>("make");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("bid resources") << MakePlugin([](IVNOBizServiveRegionPluginFacade *f) -> PRXServicePlugin * {
+        return new TKWBidResouceServicePlugin(f);
+    }) << "TKWBidResouceServicePlugin";
+    QTest::newRow("job inside the contract") << MakePlugin([](IVNOBizServiveRegionPluginFacade *f) -> PRXServicePlugin * {
+        return new TKWJobProjectServicePlugin(f);
+    }) << "TKWJobProjectServicePlugin";
+    QTest::newRow("job outside the contract") << MakePlugin([](IVNOBizServiveRegionPluginFacade *f) -> PRXServicePlugin * {
+        return new TKWHTWJobProjectServicePlugin(f);
+    }) << "TKWHTWJobProjectServicePlugin";
+    QTest::newRow("contract apply") << MakePlugin([](IVNOBizServiveRegionPluginFacade *f) -> PRXServicePlugin * {
+        return new TKWJobHTProjectServicePlugin(f);
+    }) << "TKWJobHTProjectServicePlugin";
+}
+
+// Each plug-in object keeps the facade it is given, counts its registrations (never below zero) and
+// records them under its own class name.
 void tst_PRXPlugins::registrationIsCounted()
 {
+    QFETCH(MakePlugin, make);
+    QFETCH(QString, className);
     FakeRegionPluginFacade facade;
-    TKWBidResouceServicePlugin plugin(&facade);
-    QCOMPARE(plugin.getBizServicePluginFacade(), static_cast<IVNOBizServiveRegionPluginFacade *>(&facade));
-    plugin.doRegisterRegionPlugin();
-    QCOMPARE(plugin.registeredCount(), 1);
-    plugin.unRegisterRegionPlugin();
-    plugin.unRegisterRegionPlugin();
-    QCOMPARE(plugin.registeredCount(), 0);
-    QCOMPARE(PlatformTrace::entries(), (QStringList{QStringLiteral("TKWBidResouceServicePlugin::doRegisterRegionPlugin()"),
-                                                    QStringLiteral("TKWBidResouceServicePlugin::unRegisterRegionPlugin()"),
-                                                    QStringLiteral("TKWBidResouceServicePlugin::unRegisterRegionPlugin()")}));
+    const std::unique_ptr<PRXServicePlugin> plugin(make(&facade));
+    QCOMPARE(plugin->getBizServicePluginFacade(), static_cast<IVNOBizServiveRegionPluginFacade *>(&facade));
+    plugin->doRegisterRegionPlugin();
+    QCOMPARE(plugin->registeredCount(), 1);
+    plugin->unRegisterRegionPlugin();
+    plugin->unRegisterRegionPlugin();
+    QCOMPARE(plugin->registeredCount(), 0);
+    QCOMPARE(PlatformTrace::entries(), (QStringList{className + QStringLiteral("::doRegisterRegionPlugin()"),
+                                                    className + QStringLiteral("::unRegisterRegionPlugin()"),
+                                                    className + QStringLiteral("::unRegisterRegionPlugin()")}));
+}
+
+// The job plug-ins answer to the interfaces of their kind only.
+void tst_PRXPlugins::jobPluginInterfaces()
+{
+    FakeRegionPluginFacade facade;
+    TKWHTWJobProjectServicePlugin outside(&facade);
+    TKWJobHTProjectServicePlugin apply(&facade);
+    IPRXJobProjectServicePlugin *asJob = &outside;
+    QVERIFY(dynamic_cast<ITKWJobHTWProjectServicePlugin *>(asJob));
+    QVERIFY(dynamic_cast<ITKWJobProjectServicePlugin *>(asJob));
+    QVERIFY(!dynamic_cast<ITKWJobHTProjectServicePlugin *>(asJob));
+    asJob = &apply;
+    QVERIFY(dynamic_cast<ITKWJobHTProjectServicePlugin *>(asJob));
+    QVERIFY(!dynamic_cast<ITKWJobProjectServicePlugin *>(asJob));
 }
 
 void tst_PRXPlugins::servicePluginTellsRegistrars()
