@@ -197,6 +197,8 @@ void PRXBaseJobProjectService::openProjModel(IPRXJobDataProvider *provider, KDSM
     m_isOpen = true;
     createMultiCommandLog(c_sCommandLogName);
     initResTrigger();
+    // the fields of the last open may differ (the tax method can change while the job is closed)
+    m_observerFields.clear();
     initOberseverFields();
     attachTriggers();
     resourceAttachEvents();

@@ -105,7 +105,8 @@ protected:
     /// Makes the plug-in the service's plug-in; the service deletes it.
     void setServicePlugin(IPRXJobProjectServicePlugin *plugin);
 
-    /// The observed Resource fields.
+    /// The observed Resource fields: emptied by every open before initOberseverFields fills it, kept
+    /// after a close so that the close detaches what the open attached.
     QStringList m_observerFields;
 
 private:
