@@ -1,0 +1,42 @@
+#include "HostSignals.h"
+
+#include "HostInterrupted.h"
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t s_received = 0;
+
+// runs in the signal's context: nothing but the store is safe here
+extern "C" void noteSignal(int signalNumber)
+{
+    s_received = signalNumber;
+}
+
+} // namespace
+
+void HostSignals::install()
+{
+    struct sigaction action = {};
+    action.sa_handler = &noteSignal;
+    sigemptyset(&action.sa_mask);
+    // back to the default after the first: a second Ctrl-C does not wait for the clean stop
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // a reader that went away (the demo piped into head) makes the write fail, which the host
+    // reports and cleans up after, instead of ending the process where it stands
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int HostSignals::received()
+{
+    return s_received;
+}
+
+void HostSignals::throwIfReceived()
+{
+    if (const int signalNumber = s_received)
+        throw HostInterrupted(signalNumber);
+}
