@@ -63,6 +63,7 @@ void runDemo(const DemoOptions &options, QTextStream &out)
     QString engineText = installRoot;
     plugin.initEngine()(engineText);
     out << "Plug-in: " << plugin.fileName() << '\n'
+        << "Install root: " << installRoot << '\n'
         << "Region: " << context.getRegionName() << " / " << context.getRegionSecondText() << '\n';
 
     DemoSession session;

@@ -3,6 +3,7 @@
 #include "HostInterrupted.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -23,8 +24,12 @@ void HostSignals::install()
     sigemptyset(&action.sa_mask);
     // back to the default after the first: a second Ctrl-C does not wait for the clean stop
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        // a signal ignored when the host starts stays ignored (a shell does so for a background job)
+        struct sigaction previous = {};
+        if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            sigaction(signalNumber, &action, nullptr);
+    }
     // a reader that went away (the demo piped into head) makes the write fail, which the host
     // reports and cleans up after, instead of ending the process where it stands
     std::signal(SIGPIPE, SIG_IGN);
