@@ -432,7 +432,8 @@ void tst_TKWHost::failedWriteOfTheResults()
     QCOMPARE(entriesBelow(launch.temporaryFolder), QStringList());
 }
 
-// An installed tree's samples may be read-only; the user edits the copies.
+// An installed tree's samples may be read-only; the user edits the copies. (Run as root, a copy that
+// keeps the original's permissions is writable anyway: the fault shows for other users.)
 void tst_TKWHost::copiesOfReadOnlySamplesAreWritable()
 {
     QTemporaryDir folder;
