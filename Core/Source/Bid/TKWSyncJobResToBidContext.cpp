@@ -4,6 +4,7 @@
 #include "KDSEngine.h"
 #include "KDSExprUtils.h"
 #include "KDSField.h"
+#include "KDSFieldSchema.h"
 #include "KDSPropTable.h"
 #include "KDSRecordList.h"
 #include "KDSView.h"
@@ -13,6 +14,8 @@
 #include "PRXResourceUtils.h"
 
 #include <QStringList>
+
+#include <limits>
 
 namespace {
 
@@ -186,7 +189,7 @@ KDSRecord TKWSyncJobResToBidContext::createBidRes()
     if (m_wholeJob)
         m_rootCodeIndex.insert(PRXResourceUtils::getRootCode(bidResource.asString(fieldCode())), bidResource);
     if (m_sortAfterInsert)
-        m_bidResources.sort(fieldCostTypeNo());
+        placeNewBidRes(bidResource);
     appendBidResDetail(detailsOf(bidResource));
     return bidResource;
 }
@@ -392,4 +395,46 @@ void TKWSyncJobResToBidContext::renumberTouchedTables()
             other.setValue(rowId, 0);
         }
     }
+}
+
+// The stable sort by CostTypeNo, for a table that was in that order before the new resource came
+// last: one look at every key instead of a sort, and the new resource moved to where the sort puts
+// it. Any other table, or a key the look cannot weigh as the sort does, gets the sort.
+void TKWSyncJobResToBidContext::placeNewBidRes(const KDSRecord &bidResource)
+{
+    const KDSTableSchema schema = m_bidResources.schema();
+    const int keyIndex = schema.indexOf(fieldCostTypeNo());
+    const KDSFieldSchema keySchema = schema.findFieldSchema(fieldCostTypeNo());
+    const int last = m_bidResources.recordCount() - 1;
+    if (keyIndex < 0 || keySchema.dataType() != dtInteger || keySchema.kind() != fkData || last < 0
+        || m_bidResources[last] != bidResource) {
+        m_bidResources.sort(fieldCostTypeNo());
+        return;
+    }
+    // nulls first, then the numbers, as the sort weighs them
+    const auto key = [&](int position) {
+        const KDSField field = m_bidResources[position].fields(keyIndex);
+        return field.isNull() ? std::numeric_limits<qint64>::min() : static_cast<qint64>(field.asInteger());
+    };
+    qint64 previous = std::numeric_limits<qint64>::min();
+    for (int i = 0; i < last; ++i) {
+        const qint64 current = key(i);
+        if (current < previous) {
+            m_bidResources.sort(fieldCostTypeNo());
+            return;
+        }
+        previous = current;
+    }
+    const qint64 own = key(last);
+    int low = 0;
+    int high = last;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (key(middle) <= own)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low != last)
+        m_bidResources.move(last, low);
 }

@@ -40,6 +40,7 @@ private:
     KDSRecord findBidRes();
     bool isSameBidRes(const KDSRecord &bidResource, const KDSRecord &jobResource, bool strict) const;
     KDSRecord createBidRes();
+    void placeNewBidRes(const KDSRecord &bidResource);
     void updateBidRes(const KDSRecord &bidResource);
     void removeJobDetail(const KDSRecord &bidResource);
     void appendBidResDetail(KDSTable details);

@@ -286,6 +286,8 @@ private Q_SLOTS:
     void perResourceUpdatesInPlace();
     void perResourceEditMovesTheDetail();
     void perResourceCodeIsNoFilterSyntax();
+    void perResourceNewBidResourceInCostTypeOrder_data();
+    void perResourceNewBidResourceInCostTypeOrder();
     void optionSnapshotsForEveryJob();
     void optionSnapshotsSkipWhatIsMissing();
     void repeatedMergesMatchAFullMerge_data();
@@ -465,6 +467,37 @@ void tst_TKWSyncJobResToBid::perResourceCodeIsNoFilterSyntax()
     TKWSyncJobResToBidContext(bid, 11, job, jobResources(job)[0], true).syncCurrentJobRes();
     QCOMPARE(bidResources(bid).recordCount(), 2);
     QCOMPARE(detailsOf(bidResources(bid).findByID(jobResources(job)[0].asInteger(QStringLiteral("BidResID")))).recordCount(), 1);
+}
+
+void tst_TKWSyncJobResToBid::perResourceNewBidResourceInCostTypeOrder_data()
+{
+    QTest::addColumn<QVariantList>("keys"); // CostTypeNo of the bid resources before the edit
+    QTest::newRow("no keys") << QVariantList{QVariant(), QVariant(), QVariant()};
+    QTest::newRow("keys in order") << QVariantList{QVariant(), 1, 2};
+    QTest::newRow("equal keys") << QVariantList{1, 1, 1};
+    QTest::newRow("keys out of order") << QVariantList{2, QVariant(), 1};
+}
+
+// A resource edited into a bid resource of its own: the bid resources end in the order a stable sort
+// by CostTypeNo gives, whatever order they were in.
+void tst_TKWSyncJobResToBid::perResourceNewBidResourceInCostTypeOrder()
+{
+    QFETCH(QVariantList, keys);
+    KDSModel bid = makeBid();
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, makeJob({{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}}), 12);
+    KDSTable resources = bidResources(bid);
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys.at(i).isValid())
+            resources[i].setValue(QStringLiteral("CostTypeNo"), keys.at(i));
+    }
+    KDSModel reference = bid.clone();
+    for (KDSModel *model : {&bid, &reference}) {
+        KDSModel job = makeJob({{QStringLiteral("D")}});
+        TKWSyncJobResToBidContext(*model, 11, job, jobResources(job)[0], true).syncCurrentJobRes();
+    }
+    bidResources(reference).sort(QStringLiteral("CostTypeNo"));
+    QCOMPARE(bidResources(bid).recordCount(), 4);
+    QCOMPARE(dump(bid), dump(reference));
 }
 
 void tst_TKWSyncJobResToBid::optionSnapshotsForEveryJob()
