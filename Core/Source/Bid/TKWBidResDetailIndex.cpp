@@ -103,11 +103,16 @@ std::unique_ptr<TKWBidResDetailIndex> TKWBidResDetailIndex::build(const KDSTable
 void TKWBidResDetailIndex::refreshTables(const KDSTable &bidResources)
 {
     const int detailIndex = bidResources.schema().indexOf(pfnResourceDetail);
-    tables.resize(bidResources.recordCount());
-    counts.resize(bidResources.recordCount());
-    for (int i = 0; i < bidResources.recordCount(); ++i) {
+    const int count = bidResources.recordCount();
+    tables.resize(count);
+    counts.resize(count);
+    firstRows.resize(count);
+    lastRows.resize(count);
+    for (int i = 0; i < count; ++i) {
         tables[i] = detailTable(bidResources[i], detailIndex);
         counts[i] = tables[i].isNull() ? 0 : tables[i].recordCount();
+        firstRows[i] = counts[i] > 0 ? tables[i][0] : KDSRecord();
+        lastRows[i] = counts[i] > 0 ? tables[i][counts[i] - 1] : KDSRecord();
     }
 }
 
@@ -121,6 +126,8 @@ bool TKWBidResDetailIndex::holdsFor(const KDSTable &bidResources, const BidNodeO
     for (int i = 0; i < tables.size(); ++i) {
         const KDSTable details = detailTable(bidResources[i], detailIndex);
         if (details != tables.at(i) || details.isNull() || details.recordCount() != counts.at(i))
+            return false;
+        if (counts.at(i) > 0 && (details[0] != firstRows.at(i) || details[counts.at(i) - 1] != lastRows.at(i)))
             return false;
     }
     const auto rows = rowsByNode.constFind(bidNodeId);

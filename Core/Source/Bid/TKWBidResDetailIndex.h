@@ -21,6 +21,8 @@ public:
 
     QVector<KDSTable> tables;
     QVector<int> counts;
+    QVector<KDSRecord> firstRows; // an undo that puts rows back in another order seldom keeps both ends
+    QVector<KDSRecord> lastRows;
     BidNodeOrder order;
     QHash<int, QVector<KDSRecord>> rowsByNode;
 
@@ -32,8 +34,9 @@ public:
 
     /// The state of the bid as it is now: every detail row read once.
     static std::unique_ptr<TKWBidResDetailIndex> build(const KDSTable &bidResources, const BidNodeOrder &order);
-    /// Whether the bid still shows the tables, counts and order of this state, and the node's rows are
-    /// still in its detail tables with its id: anything else changed the rows behind the merge's back.
+    /// Whether the bid still shows the tables, counts, first and last rows and order of this state, and
+    /// the node's rows are still in its detail tables with its id: anything else changed the rows behind
+    /// the merge's back.
     bool holdsFor(const KDSTable &bidResources, const BidNodeOrder &currentOrder, int bidNodeId) const;
     /// Takes the tables and counts from the bid as it is now (the rows of the nodes stay as they are).
     void refreshTables(const KDSTable &bidResources);

@@ -207,6 +207,16 @@ QStringList dump(const KDSModel &bid)
     return lines;
 }
 
+void clearTags(const KDSModel &bid)
+{
+    const KDSTable resources = bidResources(bid);
+    for (int i = 0; i < resources.recordCount(); ++i) {
+        const KDSTable details = detailsOf(resources[i]);
+        for (int d = 0; d < details.recordCount(); ++d)
+            details[d].setTag(0);
+    }
+}
+
 QStringList bidResIds(const QVector<KDSModel> &jobs)
 {
     QStringList ids;
@@ -536,12 +546,16 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge_data()
 {
     QTest::addColumn<QString>("steps");
     // m: merge every unit, r: the same in reverse, e: edit every job, v: move unit 22 under the root,
-    // p: push one edited resource of unit 21 as its resource sink does
+    // p: push one edited resource of unit 21 as its resource sink does, u: edit and merge unit 21 as one
+    // command and undo it, U: the same without the edit
     QTest::newRow("merged again") << QStringLiteral("mm");
     QTest::newRow("reversed and again") << QStringLiteral("mrm");
     QTest::newRow("jobs edited between merges") << QStringLiteral("memerem");
     QTest::newRow("a unit moves between merges") << QStringLiteral("mvmem");
     QTest::newRow("a resource pushed between merges") << QStringLiteral("mpmepm");
+    QTest::newRow("a merge undone") << QStringLiteral("meum");
+    QTest::newRow("a merge after a move undone") << QStringLiteral("mvum");
+    QTest::newRow("a re-sort after a move undone") << QStringLiteral("mvUm");
 }
 
 // A merge on a bid that has been merged into before takes the indexed road; the same merge on a
@@ -583,6 +597,21 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge()
         case 'v':
             for (KDSModel *model : {&bid, &reference})
                 model->findTable(dbnBusinessDB, ptnBidNode).findByID(22).setValue(QStringLiteral("PID"), 1);
+            break;
+        case 'u':
+        case 'U':
+            bid.beginUpdate();
+            if (steps.at(round) == QLatin1Char('u'))
+                editJob(jobs[4], c_units[4], round);
+            TKWSyncJobResToBid::syncAllJobResToBid(bid, jobs[4], c_units[4]);
+            bid.endUpdate();
+            QVERIFY(bid.undo());
+            // an undo puts rows back with the scratch tags they had when they went, a copy has none:
+            // clear them so that both bids start alike (the job keeps the ids the undone merge gave it)
+            clearTags(bid);
+            reference = bid.clone();
+            for (int i = 0; i < unitCount; ++i)
+                referenceJobs[i] = jobs[i].clone();
             break;
         case 'p':
             for (KDSModel *model : {&bid, &reference}) {
