@@ -59,6 +59,7 @@ std::unique_ptr<TKWBidResDetailIndex> TKWBidResDetailIndex::take(const KDSModel 
         return nullptr;
     const std::lock_guard<std::mutex> lock(registryMutex());
     auto &slots = registry();
+    dropDeadModels(slots); // the rows of a bid that is gone are not kept for longer than this
     const auto it = slots.find(bid.data().data());
     if (it == slots.end())
         return nullptr;

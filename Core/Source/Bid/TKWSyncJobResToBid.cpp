@@ -1,8 +1,7 @@
 #include "TKWSyncJobResToBid.h"
 
-#include "TKWSyncJobResToBidContext.h"
-
 #include "TKWBidResDetailIndex.h"
+#include "TKWSyncJobResToBidContext.h"
 
 #include "KDSDatabase.h"
 #include "KDSField.h"
