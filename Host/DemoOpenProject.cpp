@@ -134,8 +134,10 @@ void readBidProject(DemoSession &session)
     session.bidService.reset(session.facade->createBidService());
     if (!session.bidService)
         throw HostException(QStringLiteral("the plug-in makes no bid service"));
-    // the bid service takes the provider over, also when the opening fails
-    const bool opened = session.bidService->open(owned.release(), session.bidFile, QString(), false, KDSModel(), true);
+    // the bid service takes the provider over, also when the opening fails; it opens the model the
+    // reader has read, so that the bid file is read once
+    const bool opened = session.bidService->open(owned.release(), session.bidFile, QString(), false,
+                                                 reader->getBidModel(), true);
     session.bidProjectService = session.bidService->getBidProjectService();
     if (!opened || !session.bidProjectService)
         throw HostException(QStringLiteral("the bid \"%1\" cannot be opened").arg(session.shownPath(session.bidFile)));

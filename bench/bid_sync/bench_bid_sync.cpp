@@ -2,9 +2,15 @@
 // whole-job run at 10^3, 10^4 and 10^5 job resources into a bid that already holds as many bid
 // resources (nine in ten of the job's resources merge into one of them, the rest are new), and the
 // per-resource run, one context per resource as the job's resource sinks run it, on the same data.
-// Prints its figures. Usage: bench_bid_sync [largest size] [whole|single] (both modes by default)
+// The edit mode pushes single edits of the second unit's resources, as its resource sink does, into
+// bids of 10^3, 10^4 and 10^5 bid resources: a rate that no bid resource has (a new bid resource) and
+// back (the resource merges into its old one again, the new one goes), each edit in a first run of its
+// context; beside it, what the candidate filter alone costs per edit.
+// Prints its figures. Usage: bench_bid_sync [largest size] [whole|single|edit] (whole and single by default)
 
 #include "KDSDatabase.h"
+#include "KDSExprUtils.h"
+#include "KDSRecordList.h"
 #include "KDSField.h"
 #include "KDSFieldSchema.h"
 #include "KDSModel.h"
@@ -129,6 +135,55 @@ double perResource(const Project &project, int count, int rounds)
     return *std::min_element(times.begin(), times.end());
 }
 
+struct EditTimes
+{
+    double inPlace = 0; // us per edit of a field outside the merge list: its detail row takes it
+    double away = 0;   // us per edit that leaves its bid resource for a new one
+    double back = 0;   // us per edit that merges it into its old bid resource again
+    double filter = 0; // us of the candidate filter alone, per edit
+};
+
+EditTimes edits(const Project &project, int count)
+{
+    KDSModel bid = project.bid.clone();
+    KDSModel job = project.job.clone();
+    bid.beginPauseCommand();
+    job.beginPauseCommand();
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, job, project.bidNode);
+    const KDSTable resources = job.findTable(dbnBusinessDB, ptnResource);
+    const KDSTable bidResources = bid.findTable(dbnBusinessDB, ptnResource);
+    EditTimes times;
+    QElapsedTimer timer;
+    for (int n = 0; n < count; ++n) {
+        KDSRecord resource = resources.record((n * 9973) % resources.recordCount());
+        const double rate = resource.asFloat(QStringLiteral("MarketRate"));
+        resource.setValue(QStringLiteral("Quantity"), 2.0 + n);
+        timer.start();
+        TKWSyncJobResToBidContext(bid, project.bidNode, job, resource, true).syncCurrentJobRes();
+        times.inPlace += timer.nsecsElapsed() / 1e3;
+        for (int step = 0; step < 2; ++step) {
+            resource.setValue(QStringLiteral("MarketRate"), step == 0 ? rate + 0.25 : rate);
+            timer.start();
+            TKWSyncJobResToBidContext context(bid, project.bidNode, job, resource, true);
+            context.syncCurrentJobRes();
+            (step == 0 ? times.away : times.back) += timer.nsecsElapsed() / 1e3;
+        }
+        timer.start();
+        const KDSRecordList found = bidResources.createRecordList(
+            QStringLiteral("Code = ") + KDSExprUtils::quotedText(resource.asString(QStringLiteral("Code"))));
+        times.filter += timer.nsecsElapsed() / 1e3;
+        if (found.records().isEmpty())
+            qFatal("the edited resource has no bid resource");
+    }
+    job.endPauseCommand();
+    bid.endPauseCommand();
+    times.inPlace /= count;
+    times.away /= count;
+    times.back /= count;
+    times.filter /= count;
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -139,6 +194,20 @@ int main(int argc, char *argv[])
     const bool runWhole = mode != QLatin1String("single");
     const bool runSingle = mode != QLatin1String("whole");
     QTextStream out(stdout);
+    if (mode == QLatin1String("edit")) {
+        out << "bid resources | edit in place: us | edit to a new bid resource: us | edit back: us"
+               " | the candidate filter alone: us\n";
+        for (int n = 1000; n <= largest; n *= 10) {
+            const Project project = makeProject(n);
+            const EditTimes times = edits(project, 200);
+            out << QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                       .arg(QString::number(project.bid.findTable(dbnBusinessDB, ptnResource).recordCount()),
+                            QString::number(times.inPlace, 'f', 1), QString::number(times.away, 'f', 1), QString::number(times.back, 'f', 1),
+                            QString::number(times.filter, 'f', 1));
+            out.flush();
+        }
+        return 0;
+    }
     out << "job resources | whole job: ms | per resource: us | per-resource mode (first " << c_perResourceSample
         << "): us per resource\n";
     for (int n = 1000; n <= largest; n *= 10) {

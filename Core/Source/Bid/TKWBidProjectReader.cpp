@@ -35,3 +35,8 @@ IPRXBidDataProvider *TKWBidProjectReader::loadBidDataProviderFromPath(const QStr
 void TKWBidProjectReader::syncPRXModelToBid(KDSRecord, KDSModel)
 {
 }
+
+bool TKWBidProjectReader::needsPRXModelToBid(KDSRecord)
+{
+    return false;
+}

@@ -23,5 +23,7 @@ public:
     using PRXBaseBidProjectReader::loadBidDataProviderFromPath;
     /// The measurement product brings nothing of a job model into its bid node while reading.
     void syncPRXModelToBid(KDSRecord bidNode, KDSModel jobModel) override;
+    /// So the read loads no job file: the hook above needs none.
+    bool needsPRXModelToBid(KDSRecord bidNode) override;
     IPRXBidDataProvider *loadBidDataProviderFromPath(const QString &path, IPRXUpdateProgressPlugin *plugin) override;
 };

@@ -1,5 +1,6 @@
 #include "TKWSyncJobResToBid.h"
 
+#include "TKWBidResDetailIndex.h"
 #include "TKWSyncJobResToBidContext.h"
 
 #include "KDSDatabase.h"
@@ -36,8 +37,17 @@ namespace TKWSyncJobResToBid {
 
 void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId)
 {
+    // a merge that throws half-way puts no index back: the next one reads the bid whole again
+    std::unique_ptr<TKWBidResDetailIndex> index = TKWBidResDetailIndex::take(bid);
     TKWSyncJobResToBidContext context(bid, bidNodeId, job, KDSRecord(), false);
-    PRXBidResUtils::initJobResTag(bid, bidNodeId);
+    KDSTable bidResources = bid.database(0).findTable(ptnResource);
+    const bool indexed = index && bidResources == context.m_bidResources
+                         && index->holdsFor(bidResources, context.m_bidNodeOrder, bidNodeId);
+    const QVector<KDSRecord> ownRows = indexed ? index->rowsByNode.value(bidNodeId) : QVector<KDSRecord>();
+    if (indexed)
+        context.useIndex(ownRows);
+    else
+        PRXBidResUtils::initJobResTag(bid, bidNodeId);
     const KDSTable jobResources = job.findTable(dbnBusinessDB, ptnResource);
     for (int i = 0; i < jobResources.recordCount(); ++i) {
         KDSRecord resource = jobResources[i];
@@ -48,14 +58,29 @@ void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId)
             context.syncOneJobRes();
         }
     }
+    if (indexed) {
+        context.removeUnmergedRows(ownRows);
+        bidResources.sort(QStringLiteral("CostTypeNo"));
+        context.renumberTouchedTables();
+        index->refreshTables(bidResources);
+        QVector<KDSRecord> &rows = index->rowsByNode[bidNodeId];
+        rows.clear();
+        for (const KDSRecord &row : qAsConst(context.m_mergedRows)) {
+            if (!row.table().isNull())
+                rows.append(row);
+        }
+        TKWBidResDetailIndex::put(bid, std::move(index));
+        return;
+    }
     PRXBidResUtils::delJobResFromBid(bid, bidNodeId, false, [&context](KDSTable details) {
-        context.orderBidResDetails(details, TKWSyncJobResToBidContext::buildBidNodeOrder(details.model()));
+        context.orderBidResDetails(details, context.m_bidNodeOrder);
     });
-    KDSTable bidResources = bid.database(0).findTable(ptnResource);
     bidResources.sort(QStringLiteral("CostTypeNo"));
     const auto order = TKWSyncJobResToBidContext::buildBidNodeOrder(bid);
     for (int i = 0; i < bidResources.recordCount(); ++i)
         context.orderBidResDetails(bidResources[i].findField(pfnResourceDetail).asTable(), order);
+    if (!bidResources.isNull() && bidResources.schema().indexOf(pfnResourceDetail) >= 0)
+        TKWBidResDetailIndex::put(bid, TKWBidResDetailIndex::build(bidResources, order));
 }
 
 void upgradeJobOptionPeriod(const KDSModel &bid, const KDSModel &job, int bidNodeId)

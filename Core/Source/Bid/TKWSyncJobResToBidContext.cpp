@@ -4,6 +4,7 @@
 #include "KDSEngine.h"
 #include "KDSExprUtils.h"
 #include "KDSField.h"
+#include "KDSFieldSchema.h"
 #include "KDSPropTable.h"
 #include "KDSRecordList.h"
 #include "KDSView.h"
@@ -13,6 +14,8 @@
 #include "PRXResourceUtils.h"
 
 #include <QStringList>
+
+#include <limits>
 
 namespace {
 
@@ -142,6 +145,7 @@ KDSRecord TKWSyncJobResToBidContext::findBidRes()
 
 void TKWSyncJobResToBidContext::syncOneJobRes()
 {
+    m_detailRow = KDSRecord();
     KDSRecord bidResource = findBidRes();
     if (bidResource.isNull())
         bidResource = createBidRes();
@@ -185,7 +189,7 @@ KDSRecord TKWSyncJobResToBidContext::createBidRes()
     if (m_wholeJob)
         m_rootCodeIndex.insert(PRXResourceUtils::getRootCode(bidResource.asString(fieldCode())), bidResource);
     if (m_sortAfterInsert)
-        m_bidResources.sort(fieldCostTypeNo());
+        placeNewBidRes(bidResource);
     appendBidResDetail(detailsOf(bidResource));
     return bidResource;
 }
@@ -194,6 +198,8 @@ KDSRecord TKWSyncJobResToBidContext::createBidRes()
 // per resource would be compiled once per resource, which cost a whole-job run a fifth of its time.
 KDSRecord TKWSyncJobResToBidContext::findJobDetail(const KDSTable &details) const
 {
+    if (m_indexed)
+        return m_ownRows.value(qMakePair(static_cast<const void *>(details.data().data()), m_jobResource.id()));
     return details.locate(fieldBidNodeID() + QLatin1Char(';') + fieldResID(), varArrayOf({m_bidNodeId, m_jobResource.id()}), 0);
 }
 
@@ -207,6 +213,11 @@ void TKWSyncJobResToBidContext::updateBidRes(const KDSRecord &bidResource)
     }
     row.assign(m_jobResource);
     row.setTag(1);
+    if (m_indexed) {
+        touch(details);
+        m_detailRow = row;
+        m_mergedRows.append(row);
+    }
 }
 
 void TKWSyncJobResToBidContext::appendBidResDetail(KDSTable details)
@@ -216,7 +227,15 @@ void TKWSyncJobResToBidContext::appendBidResDetail(KDSTable details)
     row.setValue(fieldBidNodeID(), m_bidNodeId);
     row.setValue(QStringLiteral("JL_BalanceStyle"), m_jobResource.findField(QStringLiteral("JL_BalanceStyle")).asInteger());
     m_jobResource.setValue(fieldBidResID(), details.ownerField().record().id());
-    details.append(row);
+    if (m_indexed) {
+        // where the stable sort by bid-node order would put a row appended now
+        touch(details);
+        details.insert(orderedPosition(details), row);
+        m_detailRow = row;
+        m_mergedRows.append(row);
+    } else {
+        details.append(row);
+    }
     details.setTag(1);
     if (m_sortAfterInsert)
         orderBidResDetails(details, m_bidNodeOrder);
@@ -272,8 +291,10 @@ void TKWSyncJobResToBidContext::orderBidResDetails(KDSTable details, const BidNo
 
 void TKWSyncJobResToBidContext::writePeriodData(const KDSRecord &jobResource, const KDSRecord &bidResource, int bidNodeId) const
 {
-    KDSRecord row = detailsOf(bidResource).locate(fieldBidNodeID() + QLatin1Char(';') + fieldResID(),
-                                                  varArrayOf({bidNodeId, jobResource.id()}));
+    // the indexed road knows the row: the one the merge just wrote, as the locate would find it
+    KDSRecord row = m_indexed ? m_detailRow
+                              : detailsOf(bidResource).locate(fieldBidNodeID() + QLatin1Char(';') + fieldResID(),
+                                                              varArrayOf({bidNodeId, jobResource.id()}));
     const KDSField periods = jobResource.findField(fieldPeriodDetail());
     if (!periods.isValid() || row.isNull() || !row.hasField(QStringLiteral("JL_PeriodData")))
         return;
@@ -289,4 +310,131 @@ void TKWSyncJobResToBidContext::writePeriodData(const KDSRecord &jobResource, co
         }
     }
     row.setValue(QStringLiteral("JL_PeriodData"), text);
+}
+
+void TKWSyncJobResToBidContext::useIndex(const QVector<KDSRecord> &ownRows)
+{
+    m_indexed = true;
+    for (const KDSRecord &row : ownRows) {
+        KDSRecord tagged = row;
+        tagged.setTag(PRXBidResUtils::c_nRemovedTag);
+        const KDSField resId = row.findField(fieldResID());
+        if (!resId.isValid() || resId.isNull())
+            continue;
+        // the locate this replaces answers the first row of the node with the ResID
+        const auto key = qMakePair(static_cast<const void *>(row.table().data().data()), resId.asInteger());
+        if (!m_ownRows.contains(key))
+            m_ownRows.insert(key, row);
+    }
+}
+
+void TKWSyncJobResToBidContext::touch(const KDSTable &details)
+{
+    const void *key = details.data().data();
+    if (m_touchedSet.contains(key))
+        return;
+    m_touchedSet.insert(key);
+    m_touched.append(details);
+    m_firstBefore.append(details.recordCount() > 0 ? details[0] : KDSRecord());
+}
+
+// As orderBidResDetails weighs a row: its node's place in the order, 0 for a node outside it.
+int TKWSyncJobResToBidContext::orderKey(const KDSRecord &detail, int nodeIndex) const
+{
+    return m_bidNodeOrder.value(detail.fields(nodeIndex).asInteger(), 0);
+}
+
+int TKWSyncJobResToBidContext::orderedPosition(const KDSTable &details) const
+{
+    const int nodeIndex = details.schema().indexOf(fieldBidNodeID());
+    const int key = m_bidNodeOrder.value(m_bidNodeId, 0);
+    int low = 0;
+    int high = details.recordCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (orderKey(details[middle], nodeIndex) <= key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void TKWSyncJobResToBidContext::removeUnmergedRows(const QVector<KDSRecord> &ownRows)
+{
+    for (const KDSRecord &row : ownRows) {
+        KDSTable details = row.table();
+        if (details.isNull() || row.tag() != PRXBidResUtils::c_nRemovedTag)
+            continue;
+        touch(details);
+        details.remove(row);
+        if (details.recordCount() == 0)
+            m_bidResources.remove(details.ownerField().record());
+    }
+}
+
+void TKWSyncJobResToBidContext::renumberTouchedTables()
+{
+    const QString rowId = QStringLiteral("RowID");
+    for (int i = 0; i < m_touched.size(); ++i) {
+        const KDSTable details = m_touched.at(i);
+        if (details.recordCount() == 0 || details.ownerField().record().table() != m_bidResources)
+            continue;
+        KDSRecord first = details[0];
+        first.setValue(rowId, 1);
+        KDSRecord before = m_firstBefore.at(i);
+        if (!before.isNull() && before != first && before.table() == details)
+            before.setValue(rowId, 0);
+    }
+    for (const KDSRecord &row : qAsConst(m_mergedRows)) {
+        const KDSTable details = row.table();
+        if (details.isNull() || details.ownerField().record().table() != m_bidResources)
+            continue;
+        if (details[0] != row) {
+            KDSRecord other = row;
+            other.setValue(rowId, 0);
+        }
+    }
+}
+
+// The stable sort by CostTypeNo, for a table that was in that order before the new resource came
+// last: one look at every key instead of a sort, and the new resource moved to where the sort puts
+// it. Any other table, or a key the look cannot weigh as the sort does, gets the sort.
+void TKWSyncJobResToBidContext::placeNewBidRes(const KDSRecord &bidResource)
+{
+    const KDSTableSchema schema = m_bidResources.schema();
+    const int keyIndex = schema.indexOf(fieldCostTypeNo());
+    const KDSFieldSchema keySchema = schema.findFieldSchema(fieldCostTypeNo());
+    const int last = m_bidResources.recordCount() - 1;
+    if (keyIndex < 0 || keySchema.dataType() != dtInteger || keySchema.kind() != fkData || last < 0
+        || m_bidResources[last] != bidResource) {
+        m_bidResources.sort(fieldCostTypeNo());
+        return;
+    }
+    // nulls first, then the numbers, as the sort weighs them
+    const auto key = [&](int position) {
+        const KDSField field = m_bidResources[position].fields(keyIndex);
+        return field.isNull() ? std::numeric_limits<qint64>::min() : static_cast<qint64>(field.asInteger());
+    };
+    qint64 previous = std::numeric_limits<qint64>::min();
+    for (int i = 0; i < last; ++i) {
+        const qint64 current = key(i);
+        if (current < previous) {
+            m_bidResources.sort(fieldCostTypeNo());
+            return;
+        }
+        previous = current;
+    }
+    const qint64 own = key(last);
+    int low = 0;
+    int high = last;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (key(middle) <= own)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low != last)
+        m_bidResources.move(last, low);
 }

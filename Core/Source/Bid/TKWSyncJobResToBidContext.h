@@ -11,6 +11,11 @@
 #include <QHash>
 #include <QList>
 #include <QMultiHash>
+#include <QPair>
+#include <QSet>
+#include <QVector>
+
+class TKWBidResDetailIndex;
 
 /// One merge run of job resources into the bid's resource summary. Built without a job resource it
 /// serves a whole-job run; built with one, it merges that resource alone (syncCurrentJobRes).
@@ -35,6 +40,7 @@ private:
     KDSRecord findBidRes();
     bool isSameBidRes(const KDSRecord &bidResource, const KDSRecord &jobResource, bool strict) const;
     KDSRecord createBidRes();
+    void placeNewBidRes(const KDSRecord &bidResource);
     void updateBidRes(const KDSRecord &bidResource);
     void removeJobDetail(const KDSRecord &bidResource);
     void appendBidResDetail(KDSTable details);
@@ -42,6 +48,16 @@ private:
     static BidNodeOrder buildBidNodeOrder(const KDSModel &bid);
     void writePeriodData(const KDSRecord &jobResource, const KDSRecord &bidResource, int bidNodeId) const;
     void initSyncFieldIndex(const KDSModel &bid, const KDSTable &jobResources);
+
+    // The indexed whole-job road: the node's rows come from the index of the previous merge, a new
+    // row goes straight to its place in the bid-node order, and only the tables the job touched get
+    // their RowID values again (every other table is in order already).
+    void useIndex(const QVector<KDSRecord> &ownRows);
+    void touch(const KDSTable &details);
+    int orderKey(const KDSRecord &detail, int nodeIndex) const;
+    int orderedPosition(const KDSTable &details) const;
+    void removeUnmergedRows(const QVector<KDSRecord> &ownRows);
+    void renumberTouchedTables();
 
     KDSRecord findJobDetail(const KDSTable &details) const;
     QList<KDSRecord> candidatesFor(const QString &rootCode) const;
@@ -53,6 +69,13 @@ private:
     PRXSyncResFieldsIdx m_fieldIndex;
     QMultiHash<QString, KDSRecord> m_rootCodeIndex;
     BidNodeOrder m_bidNodeOrder;
+    bool m_indexed = false;
+    QHash<QPair<const void *, int>, KDSRecord> m_ownRows; // (detail table, ResID) -> the node's row
+    KDSRecord m_detailRow;                                 // the row the current job resource went to
+    QVector<KDSRecord> m_mergedRows;
+    QVector<KDSTable> m_touched;
+    QVector<KDSRecord> m_firstBefore; // per touched table, its first row before the job touched it
+    QSet<const void *> m_touchedSet;
     bool m_sortAfterInsert;
     bool m_wholeJob;
     bool m_contract;

@@ -63,6 +63,8 @@ void PRXBaseBidProjectReader::syncPRXModelToBid(KDSRecord bidNode, KDSModel)
     PlatformTrace::record(QStringLiteral("PRXBaseBidProjectReader::syncPRXModelToBid(%1)").arg(bidNode.id()));
 }
 
+bool PRXBaseBidProjectReader::needsPRXModelToBid(KDSRecord) { return true; }
+
 IPRXBidDataProvider *PRXBaseBidProjectReader::loadBidDataProvider(const QString &fileName,
                                                                   IPRXUpdateProgressPlugin *plugin,
                                                                   const QString &password)
@@ -122,7 +124,8 @@ bool PRXBaseBidProjectReader::finishRead(std::unique_ptr<IPRXBidDataProvider> lo
     for (int i = 0; !nodes.isNull() && i < loaded->getJobCount(); ++i) {
         const IPRXJobFileInfo *info = loaded->getJobFileInfos(i);
         const KDSRecord node = nodes.findByID(info->getJobID());
-        if (!node.isNull() && fileExists(info->getPRXFile()))
+        // a job file is read only for a hook that uses its model: a bid of many units reads fast
+        if (!node.isNull() && fileExists(info->getPRXFile()) && needsPRXModelToBid(node))
             syncPRXModelToBid(node, PRXShareKDSUtils::loadKDSModel(info->getPRXFile(), false, true, false, false));
     }
     m_bidModel = loaded->getReadOnlyBidModel();

@@ -18,8 +18,8 @@ class PRXUpdateServiceMgr;
 /// with false); when the bid model is older than getProgramVersion: doBeforeUpdateBid,
 /// creatUpdateServiceMgr (null: no upgrade), queryUpdateServicePlugin and the manager's run, after
 /// which the manager is deleted and, when it wrote files, the provider reads the bid again; then,
-/// for every job of the provider whose node and file exist, syncPRXModelToBid with the node and the
-/// job's model; last the provider is handed out.
+/// for every job of the provider whose node and file exist and for which needsPRXModelToBid answers
+/// true, syncPRXModelToBid with the node and the job's model; last the provider is handed out.
 class PRX_EXPORT PRXBaseBidProjectReader : public virtual IPRXBidProjectReader
 {
 public:
@@ -61,6 +61,9 @@ public:
     virtual void queryUpdateServicePlugin(PRXUpdateServiceMgr *manager);
     /// Brings a job's model into its bid node; recorded in the platform trace.
     virtual void syncPRXModelToBid(KDSRecord bidNode, KDSModel jobModel);
+    /// Whether syncPRXModelToBid needs the job's model for the node: the read loads a job file only
+    /// where it does. The framework's answer is true; a reader whose hook does nothing answers false.
+    virtual bool needsPRXModelToBid(KDSRecord bidNode);
     /// May drop log files from a list that a recovery would replay; the framework keeps them all.
     virtual void filterLogFiles(QStringList &logFiles);
 

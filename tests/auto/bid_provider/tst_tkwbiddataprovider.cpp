@@ -299,6 +299,10 @@ void tst_TKWBidDataProvider::readHandsOutProductProvider()
     // a job file of its own for one unit: the framework would bring its model into the bid node
     QDir().mkpath(bid.dir.filePath(QStringLiteral("KDSFiles")));
     jobModel().saveToFile(bid.dir.filePath(QStringLiteral("KDSFiles/Job%1.KDS").arg(bid.unitA)));
+    // and a damaged one: the product's read needs no job model, so it opens no job file
+    QFile damaged(bid.dir.filePath(QStringLiteral("KDSFiles/Job%1.KDS").arg(bid.unitB)));
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("not a model") > 0);
+    damaged.close();
 
     FakeContextService context;
     FakePluginList plugins;

@@ -180,6 +180,103 @@ QStringList summary(const KDSModel &bid)
     return result;
 }
 
+
+// Every field of every bid resource and of its detail rows, ids included, in table order.
+QStringList dump(const KDSModel &bid)
+{
+    QStringList lines;
+    const KDSTable resources = bidResources(bid);
+    for (int i = 0; i < resources.recordCount(); ++i) {
+        const KDSRecord resource = resources[i];
+        QStringList fields{QString::number(resource.id())};
+        for (int f = 0; f < resource.fieldCount(); ++f) {
+            if (resource.fields(f).fieldKind() != fkTable)
+                fields << resource.fields(f).name() + QLatin1Char('=') + resource.fields(f).asString();
+        }
+        lines << fields.join(QLatin1Char(' '));
+        const KDSTable details = detailsOf(resource);
+        for (int d = 0; d < details.recordCount(); ++d) {
+            const KDSRecord row = details[d];
+            QStringList values{QStringLiteral("  ") + QString::number(row.id())};
+            for (int f = 0; f < row.fieldCount(); ++f)
+                values << row.fields(f).name() + QLatin1Char('=')
+                              + (row.fields(f).isNull() ? QStringLiteral("null") : row.fields(f).asString());
+            lines << values.join(QLatin1Char(' '));
+        }
+    }
+    return lines;
+}
+
+void clearTags(const KDSModel &bid)
+{
+    const KDSTable resources = bidResources(bid);
+    for (int i = 0; i < resources.recordCount(); ++i) {
+        const KDSTable details = detailsOf(resources[i]);
+        for (int d = 0; d < details.recordCount(); ++d)
+            details[d].setTag(0);
+    }
+}
+
+QStringList bidResIds(const QVector<KDSModel> &jobs)
+{
+    QStringList ids;
+    for (const KDSModel &job : jobs) {
+        const KDSTable resources = jobResources(job);
+        for (int i = 0; i < resources.recordCount(); ++i)
+            ids << resources[i].asString(QStringLiteral("BidResID"));
+        ids << QStringLiteral("|");
+    }
+    return ids;
+}
+
+// Units 21 to 26 besides 11, 12 and 13: 21 to 24 and 26 under the grouping node, 25 outside the
+// contract under the root; the table order differs from the id order.
+const int c_units[] = {11, 12, 13, 24, 21, 26, 22, 25, 23};
+
+void addUnits(KDSModel &bid)
+{
+    KDSTable nodes = bid.findTable(dbnBusinessDB, ptnBidNode);
+    for (int id : {24, 21, 26, 22, 25, 23}) {
+        KDSRecord rec = nodes.newRecord();
+        rec.setID(id);
+        rec.setValue(QStringLiteral("PID"), id == 25 ? 1 : 2);
+        rec.setValue(QStringLiteral("NodeType"), 2);
+        rec.setValue(QStringLiteral("JL_HTType"), id == 25 ? 1 : 0);
+        nodes.append(rec);
+    }
+}
+
+// A unit's job: codes shared between units, rates that split some of them apart, a few suffixed codes.
+KDSModel generatedJob(int unit)
+{
+    QList<JobResource> resources;
+    for (int k = 0; k < 40; ++k) {
+        JobResource r{QStringLiteral("C%1").arg((k * 7 + unit) % 30) + (k % 9 == 4 ? QStringLiteral("#2") : QString())};
+        r.marketRate = (unit + k) % 3 == 0 ? 5.0 : 4.5;
+        r.referred = (unit * k) % 17 != 3;
+        resources << r;
+    }
+    return makeJob(resources);
+}
+
+// What a user does to a job between two merges: resources leave, rates change, new ones come.
+void editJob(KDSModel &job, int unit, int round)
+{
+    KDSTable resources = jobResources(job);
+    for (int i = resources.recordCount() - 1; i >= 0; --i) {
+        if ((i + unit + round) % 7 == 0)
+            resources.remove(i);
+        else if ((i + round) % 5 == 0)
+            resources[i].setValue(QStringLiteral("MarketRate"), 4.0 + round);
+    }
+    KDSRecord added = resources.newRecord();
+    added.setValue(QStringLiteral("Code"), QStringLiteral("N%1").arg(round));
+    added.setValue(QStringLiteral("Description"), QStringLiteral("钢筋"));
+    added.setValue(QStringLiteral("MarketRate"), 4.5);
+    added.setValue(QStringLiteral("IsRefered"), true);
+    resources.append(added);
+}
+
 } // namespace
 
 class tst_TKWSyncJobResToBid : public QObject
@@ -199,8 +296,12 @@ private Q_SLOTS:
     void perResourceUpdatesInPlace();
     void perResourceEditMovesTheDetail();
     void perResourceCodeIsNoFilterSyntax();
+    void perResourceNewBidResourceInCostTypeOrder_data();
+    void perResourceNewBidResourceInCostTypeOrder();
     void optionSnapshotsForEveryJob();
     void optionSnapshotsSkipWhatIsMissing();
+    void repeatedMergesMatchAFullMerge_data();
+    void repeatedMergesMatchAFullMerge();
 };
 
 void tst_TKWSyncJobResToBid::cleanup()
@@ -378,6 +479,37 @@ void tst_TKWSyncJobResToBid::perResourceCodeIsNoFilterSyntax()
     QCOMPARE(detailsOf(bidResources(bid).findByID(jobResources(job)[0].asInteger(QStringLiteral("BidResID")))).recordCount(), 1);
 }
 
+void tst_TKWSyncJobResToBid::perResourceNewBidResourceInCostTypeOrder_data()
+{
+    QTest::addColumn<QVariantList>("keys"); // CostTypeNo of the bid resources before the edit
+    QTest::newRow("no keys") << QVariantList{QVariant(), QVariant(), QVariant()};
+    QTest::newRow("keys in order") << QVariantList{QVariant(), 1, 2};
+    QTest::newRow("equal keys") << QVariantList{1, 1, 1};
+    QTest::newRow("keys out of order") << QVariantList{2, QVariant(), 1};
+}
+
+// A resource edited into a bid resource of its own: the bid resources end in the order a stable sort
+// by CostTypeNo gives, whatever order they were in.
+void tst_TKWSyncJobResToBid::perResourceNewBidResourceInCostTypeOrder()
+{
+    QFETCH(QVariantList, keys);
+    KDSModel bid = makeBid();
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, makeJob({{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}}), 12);
+    KDSTable resources = bidResources(bid);
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys.at(i).isValid())
+            resources[i].setValue(QStringLiteral("CostTypeNo"), keys.at(i));
+    }
+    KDSModel reference = bid.clone();
+    for (KDSModel *model : {&bid, &reference}) {
+        KDSModel job = makeJob({{QStringLiteral("D")}});
+        TKWSyncJobResToBidContext(*model, 11, job, jobResources(job)[0], true).syncCurrentJobRes();
+    }
+    bidResources(reference).sort(QStringLiteral("CostTypeNo"));
+    QCOMPARE(bidResources(bid).recordCount(), 4);
+    QCOMPARE(dump(bid), dump(reference));
+}
+
 void tst_TKWSyncJobResToBid::optionSnapshotsForEveryJob()
 {
     KDSModel bid = makeBid();
@@ -408,6 +540,93 @@ void tst_TKWSyncJobResToBid::optionSnapshotsSkipWhatIsMissing()
     KDSModel noOption = makeJob({});
     noOption.database(0).removeTable(ptnJL_Option);
     TKWSyncJobResToBid::upgradeJobOptionPeriod(makeBid(), noOption, 11); // nothing to copy, nothing done
+}
+
+void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge_data()
+{
+    QTest::addColumn<QString>("steps");
+    // m: merge every unit, r: the same in reverse, e: edit every job, v: move unit 22 under the root,
+    // p: push one edited resource of unit 21 as its resource sink does, u: edit and merge unit 21 as one
+    // command and undo it, U: the same without the edit
+    QTest::newRow("merged again") << QStringLiteral("mm");
+    QTest::newRow("reversed and again") << QStringLiteral("mrm");
+    QTest::newRow("jobs edited between merges") << QStringLiteral("memerem");
+    QTest::newRow("a unit moves between merges") << QStringLiteral("mvmem");
+    QTest::newRow("a resource pushed between merges") << QStringLiteral("mpmepm");
+    QTest::newRow("a merge undone") << QStringLiteral("meum");
+    QTest::newRow("a merge after a move undone") << QStringLiteral("mvum");
+    QTest::newRow("a re-sort after a move undone") << QStringLiteral("mvUm");
+}
+
+// A merge on a bid that has been merged into before takes the indexed road; the same merge on a
+// fresh copy of the bid reads every row. Both must leave the same bid, row for row.
+void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge()
+{
+    QFETCH(QString, steps);
+    KDSModel bid = makeBid();
+    addUnits(bid);
+    KDSModel reference = bid.clone();
+    QVector<KDSModel> jobs;
+    QVector<KDSModel> referenceJobs;
+    for (int unit : c_units) {
+        jobs << generatedJob(unit);
+        referenceJobs << generatedJob(unit);
+    }
+    const int unitCount = int(jobs.size());
+    auto mergeAll = [&](bool reversed) {
+        for (int n = 0; n < unitCount; ++n) {
+            const int i = reversed ? unitCount - 1 - n : n;
+            TKWSyncJobResToBid::syncAllJobResToBid(bid, jobs[i], c_units[i]);
+            reference = reference.clone(); // a model no merge has seen
+            TKWSyncJobResToBid::syncAllJobResToBid(reference, referenceJobs[i], c_units[i]);
+            QCOMPARE(dump(bid), dump(reference));
+        }
+    };
+    for (int round = 0; round < steps.size(); ++round) {
+        switch (steps.at(round).toLatin1()) {
+        case 'm':
+        case 'r':
+            mergeAll(steps.at(round) == QLatin1Char('r'));
+            break;
+        case 'e':
+            for (int i = 0; i < unitCount; ++i) {
+                editJob(jobs[i], c_units[i], round);
+                editJob(referenceJobs[i], c_units[i], round);
+            }
+            break;
+        case 'v':
+            for (KDSModel *model : {&bid, &reference})
+                model->findTable(dbnBusinessDB, ptnBidNode).findByID(22).setValue(QStringLiteral("PID"), 1);
+            break;
+        case 'u':
+        case 'U':
+            bid.beginUpdate();
+            if (steps.at(round) == QLatin1Char('u'))
+                editJob(jobs[4], c_units[4], round);
+            TKWSyncJobResToBid::syncAllJobResToBid(bid, jobs[4], c_units[4]);
+            bid.endUpdate();
+            QVERIFY(bid.undo());
+            // an undo puts rows back with the scratch tags they had when they went, a copy has none:
+            // clear them so that both bids start alike (the job keeps the ids the undone merge gave it)
+            clearTags(bid);
+            reference = bid.clone();
+            for (int i = 0; i < unitCount; ++i)
+                referenceJobs[i] = jobs[i].clone();
+            break;
+        case 'p':
+            for (KDSModel *model : {&bid, &reference}) {
+                KDSModel &job = model == &bid ? jobs[4] : referenceJobs[4];
+                KDSRecord resource = jobResources(job)[1];
+                resource.setValue(QStringLiteral("MarketRate"), 9.0 + round);
+                TKWSyncJobResToBidContext(*model, 21, job, resource, true).syncCurrentJobRes();
+            }
+            break;
+        }
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("after step %1 of \"%2\"").arg(QString::number(round), steps)));
+        QCOMPARE(dump(bid), dump(reference));
+        QCOMPARE(bidResIds(jobs), bidResIds(referenceJobs));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TKWSyncJobResToBid)

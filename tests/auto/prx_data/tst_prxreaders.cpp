@@ -100,10 +100,15 @@ public:
         log << QStringLiteral("syncPRXModelToBid(%1)").arg(bidNode.id());
         PRXBaseBidProjectReader::syncPRXModelToBid(bidNode, jobModel);
     }
+    bool needsPRXModelToBid(KDSRecord bidNode) override
+    {
+        return needsJobModels && PRXBaseBidProjectReader::needsPRXModelToBid(bidNode);
+    }
 
     KDSModel model;
     QString folder;
     bool makeManager = true;
+    bool needsJobModels = true;
     QStringList log;
     IPRXDataProvider *managerProvider = nullptr;
     int deletedProviders = 0;
@@ -169,6 +174,7 @@ private Q_SLOTS:
     void bidReadWithoutProviderFails();
     void bidReadOfMissingFileLeavesNothing();
     void bidReadSyncsEveryJob();
+    void bidReadLoadsNoJobWithoutAHookForIt();
     void jobRead_data();
     void jobRead();
     void jobReadOfMissingFileAnswersFalse();
@@ -311,6 +317,29 @@ void tst_PRXReaders::bidReadSyncsEveryJob()
     std::unique_ptr<IPRXBidDataProvider> owned(provider);
     QCOMPARE(reader.log.last(), QStringLiteral("syncPRXModelToBid(%1)").arg(unitB));
     QVERIFY(!reader.log.contains(QStringLiteral("syncPRXModelToBid(%1)").arg(unitA)));
+}
+
+void tst_PRXReaders::bidReadLoadsNoJobWithoutAHookForIt()
+{
+    QTemporaryDir dir;
+    Host host;
+    RecordingBidReader reader(&host.context, host.plugins.list());
+    reader.model = bidModel();
+    reader.folder = dir.path();
+    reader.needsJobModels = false;
+    const int unit = addBidNode(reader.model, QStringLiteral("A"), 2, addBidNode(reader.model, QStringLiteral("Project"), 0).id()).id();
+    MemoryBidProvider files(reader.model);
+    files.setWorkPath(dir.path(), true);
+    files.initFileInfos();
+    QFile damaged(files.findJobFileInfo(unit)->getPRXFile()); // loading it would throw
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("not a model") > 0);
+    damaged.close();
+
+    IPRXBidDataProvider *provider = nullptr;
+    bool updated = false;
+    QVERIFY(reader.read(QStringLiteral("Bid.KDS"), provider, QString(), updated, false, false, false, false, false));
+    std::unique_ptr<IPRXBidDataProvider> owned(provider);
+    QVERIFY(!reader.log.contains(QStringLiteral("syncPRXModelToBid(%1)").arg(unit)));
 }
 
 void tst_PRXReaders::jobRead_data()
