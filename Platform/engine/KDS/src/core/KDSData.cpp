@@ -91,8 +91,8 @@ FieldCell &RecordData::cellForWrite(int index)
     // the schema may have grown since the record was made
     if (index >= static_cast<int>(cells.size()))
         cells.resize(static_cast<size_t>(schema->fields.size()));
-    if (table && !table->indexes.isEmpty())
-        table->indexes.remove(index);
+    if (table)
+        table->noteFieldWritten(index);
     return cells[static_cast<size_t>(index)];
 }
 

@@ -1,0 +1,213 @@
+#include "KDSTableIndex_p.h"
+
+#include "KDSData_p.h"
+#include "KDSFieldAccess_p.h"
+#include "expr/KDSExprValue_p.h"
+
+namespace kdsp {
+
+namespace {
+
+// Equal numbers get equal keys: 0 and -0 compare equal.
+double numberKey(double n)
+{
+    return n == 0.0 ? 0.0 : n;
+}
+
+// A text that compares with a boolean as a boolean, not as a number or a text.
+bool isBooleanWord(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
+// Fields whose value is their stored data. An expression field, a null expression and a nested
+// table give values that the rows' stored content does not key.
+bool indexable(const TableData &table, int field)
+{
+    if (field < 0 || field >= table.schema->fields.size())
+        return false;
+    const FieldSchemaData &schema = *table.schema->fields.at(field);
+    switch (schema.kind) {
+    case fkExpression:
+    case fkTable:
+        return false;
+    case fkNullExprData:
+        return schema.nullExpr.isEmpty();
+    default:
+        return true;
+    }
+}
+
+void link(FieldIndex &index, FieldIndex::Bucket &bucket, int position)
+{
+    index.next[static_cast<size_t>(position)] = bucket.first;
+    bucket.first = position;
+    ++bucket.count;
+}
+
+std::shared_ptr<const FieldIndex> build(const TableData &table, int field, TableIndexes::Space space)
+{
+    auto index = std::make_shared<FieldIndex>();
+    const int count = table.rows.size();
+    index->rowCount = count;
+    index->next.assign(static_cast<size_t>(count), -1);
+    // backwards, so that each chain runs in table order from its first row
+    for (int i = count - 1; i >= 0; --i) {
+        const ExprValue value = ExprValue::fromVariant(readValue(*table.rows.at(i), field));
+        double n = 0.0;
+        switch (value.type) {
+        case ExprValue::Text:
+            index->hasTexts = true;
+            if (space == TableIndexes::Values)
+                link(*index, index->texts[value.text], i);
+            else if (textToNumber(value.text, &n))
+                link(*index, index->numbers[numberKey(n)], i);
+            break;
+        case ExprValue::Boolean:
+            index->hasBooleans = true;
+            if (space == TableIndexes::Values)
+                link(*index, index->numbers[value.boolean ? 1.0 : 0.0], i);
+            break;
+        case ExprValue::Number:
+            if (space == TableIndexes::Values)
+                link(*index, index->numbers[numberKey(value.number)], i);
+            break;
+        case ExprValue::Null:
+        case ExprValue::List:
+            break; // equal to nothing
+        }
+    }
+    return index;
+}
+
+// The primary key reads the record id: the table's id map answers at once.
+bool findById(const TableData &table, const ExprValue &value, int from, RecordData **row)
+{
+    if (from > 0)
+        return false; // the id map knows no positions
+    double n = 0.0;
+    if (value.type == ExprValue::Text ? !textToNumber(value.text, &n) : !value.toNumber(&n))
+        return true; // null, a list, or a text that is no number: equal to no id
+    if (n >= 1.0 && n <= double(c_nKDSMaxRecordID) && n == double(int(n)))
+        *row = table.byId.value(int(n), nullptr);
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<const FieldIndex> TableIndexes::get(const TableData &table, int field, Space space)
+{
+    const int key = field * 2 + int(space);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto kept = m_fields.constFind(key);
+    if (kept != m_fields.constEnd() && kept.value()->rowCount == table.rows.size())
+        return kept.value();
+    std::shared_ptr<const FieldIndex> index = build(table, field, space);
+    m_fields.insert(key, index);
+    m_any.store(true, std::memory_order_relaxed);
+    return index;
+}
+
+void TableIndexes::drop(int field)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (field < 0) {
+        m_fields.clear();
+    } else {
+        m_fields.remove(field * 2 + int(Values));
+        m_fields.remove(field * 2 + int(NumericTexts));
+    }
+    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+}
+
+int EqualRows::count() const
+{
+    int total = m_single ? 1 : 0;
+    for (int i = 0; i < m_chainCount; ++i)
+        total += m_chains[i].count;
+    return total;
+}
+
+void EqualRows::add(const std::shared_ptr<const FieldIndex> &index, const FieldIndex::Bucket &bucket)
+{
+    if (bucket.count == 0)
+        return;
+    Chain &chain = m_chains[m_chainCount++];
+    chain.index = index;
+    chain.at = bucket.first;
+    chain.count = bucket.count;
+}
+
+RecordData *EqualRows::next(const TableData &table)
+{
+    if (m_single) {
+        RecordData *row = m_single;
+        m_single = nullptr;
+        return row;
+    }
+    for (;;) {
+        // the chains hold different rows: the lower position comes first
+        Chain *lowest = nullptr;
+        for (int i = 0; i < m_chainCount; ++i) {
+            Chain &chain = m_chains[i];
+            if (chain.at >= 0 && (!lowest || chain.at < lowest->at))
+                lowest = &chain;
+        }
+        if (!lowest)
+            return nullptr;
+        const int at = lowest->at;
+        lowest->at = lowest->index->next[static_cast<size_t>(at)];
+        if (at >= m_from && at < table.rows.size())
+            return table.rows.at(at).data();
+    }
+}
+
+bool findEqualRows(const TableData &table, int field, const ExprValue &value, int from, EqualRows *rows)
+{
+    *rows = EqualRows();
+    rows->m_from = qMax(0, from);
+    if (field >= 0 && field == table.schema->primaryKeyIndex)
+        return findById(table, value, from, &rows->m_single);
+    if (!indexable(table, field))
+        return false;
+    if (!value.isScalar())
+        return true; // a comparison with null is false
+    TableIndexes &indexes = table.lookupIndexes;
+    const std::shared_ptr<const FieldIndex> values = indexes.get(table, field, TableIndexes::Values);
+    switch (value.type) {
+    case ExprValue::Text: {
+        // a boolean word equals the booleans it names, which the index keeps as numbers
+        if (values->hasBooleans && isBooleanWord(value.text))
+            return false;
+        rows->add(values, values->texts.value(value.text));
+        double n = 0.0;
+        if (textToNumber(value.text, &n))
+            rows->add(values, values->numbers.value(numberKey(n)));
+        return true;
+    }
+    case ExprValue::Number:
+        if (!value.text.isEmpty()) {
+            // a number literal equals only the texts spelled exactly like it
+            rows->add(values, values->texts.value(value.text));
+        } else if (values->hasTexts) {
+            const std::shared_ptr<const FieldIndex> numeric = indexes.get(table, field, TableIndexes::NumericTexts);
+            rows->add(numeric, numeric->numbers.value(numberKey(value.number)));
+        }
+        rows->add(values, values->numbers.value(numberKey(value.number)));
+        return true;
+    case ExprValue::Boolean:
+        // texts compare with a boolean as words or numbers: left to the scan
+        if (values->hasTexts)
+            return false;
+        rows->add(values, values->numbers.value(value.boolean ? 1.0 : 0.0));
+        return true;
+    case ExprValue::Null:
+    case ExprValue::List:
+        break;
+    }
+    return true;
+}
+
+} // namespace kdsp
