@@ -4,7 +4,129 @@
 #include "KDSFieldAccess_p.h"
 #include "expr/KDSExprValue_p.h"
 
+#include <cstring>
+
 namespace kdsp {
+
+namespace {
+
+// The rows holding one key: the first of them (by position) and how many there are.
+struct Bucket
+{
+    int first = -1;
+    int count = 0;
+};
+
+// Qt's hashes suit QHash's prime-sized tables; the masks below take the low bits, so the bits are
+// mixed first (the finalizer of MurmurHash3). A number is hashed by its bits.
+uint mixed(quint64 h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return uint(h);
+}
+
+uint keyHash(const QString &key, uint seed)
+{
+    return mixed(qHash(key, seed));
+}
+
+uint keyHash(double key, uint seed)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &key, sizeof bits);
+    return mixed(bits ^ seed);
+}
+
+// Buckets by key, with open addressing over flat arrays: a table of 10^5 rows is indexed with a few
+// allocations rather than one per key. Hashes are seeded per process, as QHash seeds them, so that
+// keys read from a file cannot be chosen to collide.
+template <typename Key>
+class BucketMap
+{
+public:
+    Bucket &insert(const Key &key)
+    {
+        if ((m_size + 1) * 2 > m_slots.size())
+            grow();
+        const uint hash = keyHash(key, seed());
+        for (size_t i = hash & mask();; i = (i + 1) & mask()) {
+            Slot &slot = m_slots[i];
+            if (slot.bucket.count == 0) {
+                slot.hash = hash;
+                slot.key = key;
+                ++m_size;
+                return slot.bucket;
+            }
+            if (slot.hash == hash && slot.key == key)
+                return slot.bucket;
+        }
+    }
+
+    Bucket find(const Key &key) const
+    {
+        if (m_size == 0)
+            return Bucket();
+        const uint hash = keyHash(key, seed());
+        for (size_t i = hash & mask();; i = (i + 1) & mask()) {
+            const Slot &slot = m_slots[i];
+            if (slot.bucket.count == 0)
+                return Bucket();
+            if (slot.hash == hash && slot.key == key)
+                return slot.bucket;
+        }
+    }
+
+private:
+    // a slot is free while its bucket is empty: insert() fills the bucket it answers at once
+    struct Slot
+    {
+        Key key{};
+        Bucket bucket;
+        uint hash = 0;
+    };
+
+    static uint seed()
+    {
+        static const uint s = uint(qGlobalQHashSeed());
+        return s;
+    }
+    size_t mask() const { return m_slots.size() - 1; }
+
+    // doubles the slots (at least 16), at most half of them in use
+    void grow()
+    {
+        std::vector<Slot> slots(qMax<size_t>(16, m_slots.size() * 2));
+        const size_t newMask = slots.size() - 1;
+        for (Slot &slot : m_slots) {
+            if (slot.bucket.count == 0)
+                continue;
+            size_t i = slot.hash & newMask;
+            while (slots[i].bucket.count != 0)
+                i = (i + 1) & newMask;
+            slots[i] = std::move(slot);
+        }
+        m_slots.swap(slots);
+    }
+
+    std::vector<Slot> m_slots; // a power of two
+    size_t m_size = 0;
+};
+
+} // namespace
+
+struct FieldIndex
+{
+    int rowCount = 0;          // the table's row count when built, as a check
+    BucketMap<QString> texts;  // rows holding a text, by the text
+    BucketMap<double> numbers; // rows holding a number or a boolean (as 0 or 1), by the number
+    std::vector<int> next;     // by position: the next row of the same bucket, -1 after the last
+    bool hasTexts = false;
+    bool hasBooleans = false;
+};
 
 namespace {
 
@@ -40,7 +162,7 @@ bool indexable(const TableData &table, int field)
     }
 }
 
-void link(FieldIndex &index, FieldIndex::Bucket &bucket, int position)
+void link(FieldIndex &index, Bucket &bucket, int position)
 {
     index.next[static_cast<size_t>(position)] = bucket.first;
     bucket.first = position;
@@ -61,18 +183,18 @@ std::shared_ptr<const FieldIndex> build(const TableData &table, int field, Table
         case ExprValue::Text:
             index->hasTexts = true;
             if (space == TableIndexes::Values)
-                link(*index, index->texts[value.text], i);
+                link(*index, index->texts.insert(value.text), i);
             else if (textToNumber(value.text, &n))
-                link(*index, index->numbers[numberKey(n)], i);
+                link(*index, index->numbers.insert(numberKey(n)), i);
             break;
         case ExprValue::Boolean:
             index->hasBooleans = true;
             if (space == TableIndexes::Values)
-                link(*index, index->numbers[value.boolean ? 1.0 : 0.0], i);
+                link(*index, index->numbers.insert(value.boolean ? 1.0 : 0.0), i);
             break;
         case ExprValue::Number:
             if (space == TableIndexes::Values)
-                link(*index, index->numbers[numberKey(value.number)], i);
+                link(*index, index->numbers.insert(numberKey(value.number)), i);
             break;
         case ExprValue::Null:
         case ExprValue::List:
@@ -130,14 +252,14 @@ int EqualRows::count() const
     return total;
 }
 
-void EqualRows::add(const std::shared_ptr<const FieldIndex> &index, const FieldIndex::Bucket &bucket)
+void EqualRows::add(const std::shared_ptr<const FieldIndex> &index, int first, int count)
 {
-    if (bucket.count == 0)
+    if (count == 0)
         return;
     Chain &chain = m_chains[m_chainCount++];
     chain.index = index;
-    chain.at = bucket.first;
-    chain.count = bucket.count;
+    chain.at = first;
+    chain.count = count;
 }
 
 RecordData *EqualRows::next(const TableData &table)
@@ -166,6 +288,9 @@ RecordData *EqualRows::next(const TableData &table)
 
 bool findEqualRows(const TableData &table, int field, const ExprValue &value, int from, EqualRows *rows)
 {
+    const auto addBucket = [](EqualRows *to, const std::shared_ptr<const FieldIndex> &index, const Bucket &bucket) {
+        to->add(index, bucket.first, bucket.count);
+    };
     *rows = EqualRows();
     rows->m_from = qMax(0, from);
     if (field >= 0 && field == table.schema->primaryKeyIndex)
@@ -181,27 +306,27 @@ bool findEqualRows(const TableData &table, int field, const ExprValue &value, in
         // a boolean word equals the booleans it names, which the index keeps as numbers
         if (values->hasBooleans && isBooleanWord(value.text))
             return false;
-        rows->add(values, values->texts.value(value.text));
+        addBucket(rows, values, values->texts.find(value.text));
         double n = 0.0;
         if (textToNumber(value.text, &n))
-            rows->add(values, values->numbers.value(numberKey(n)));
+            addBucket(rows, values, values->numbers.find(numberKey(n)));
         return true;
     }
     case ExprValue::Number:
         if (!value.text.isEmpty()) {
             // a number literal equals only the texts spelled exactly like it
-            rows->add(values, values->texts.value(value.text));
+            addBucket(rows, values, values->texts.find(value.text));
         } else if (values->hasTexts) {
             const std::shared_ptr<const FieldIndex> numeric = indexes.get(table, field, TableIndexes::NumericTexts);
-            rows->add(numeric, numeric->numbers.value(numberKey(value.number)));
+            addBucket(rows, numeric, numeric->numbers.find(numberKey(value.number)));
         }
-        rows->add(values, values->numbers.value(numberKey(value.number)));
+        addBucket(rows, values, values->numbers.find(numberKey(value.number)));
         return true;
     case ExprValue::Boolean:
         // texts compare with a boolean as words or numbers: left to the scan
         if (values->hasTexts)
             return false;
-        rows->add(values, values->numbers.value(value.boolean ? 1.0 : 0.0));
+        addBucket(rows, values, values->numbers.find(value.boolean ? 1.0 : 0.0));
         return true;
     case ExprValue::Null:
     case ExprValue::List:

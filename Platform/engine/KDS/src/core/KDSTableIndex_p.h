@@ -13,12 +13,10 @@
 // takes the table's lock; a built index is immutable and read outside the lock.
 
 #include <QHash>
-#include <QString>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace kdsp {
 
@@ -26,23 +24,8 @@ struct ExprValue;
 struct RecordData;
 struct TableData;
 
-/// The rows of one field by value, as the position of the first row holding the value and a chain
-/// through the later ones, in table order. Immutable once built.
-struct FieldIndex
-{
-    struct Bucket
-    {
-        int first = -1;
-        int count = 0;
-    };
-
-    int rowCount = 0;              // the table's row count when built, as a check
-    QHash<QString, Bucket> texts;  // rows holding a text, by the text
-    QHash<double, Bucket> numbers; // rows holding a number or a boolean (as 0 or 1), by the number
-    std::vector<int> next;         // by position: the next row of the same bucket, -1 after the last
-    bool hasTexts = false;
-    bool hasBooleans = false;
-};
+/// The rows of one field by value (KDSTableIndex.cpp). Immutable once built.
+struct FieldIndex;
 
 /// The indexes one table has built, with the lock that guards them.
 class TableIndexes
@@ -96,7 +79,7 @@ private:
         int at = -1;
         int count = 0;
     };
-    void add(const std::shared_ptr<const FieldIndex> &index, const FieldIndex::Bucket &bucket);
+    void add(const std::shared_ptr<const FieldIndex> &index, int first, int count);
 
     Chain m_chains[2];        // at most two disjoint chains: one of texts, one of numbers
     int m_chainCount = 0;
