@@ -229,11 +229,15 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
     else if (byId.contains(record->id))
         throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName(), QString::number(record->id)));
     ChangeScope scope(model());
-    dropIndexes();
+    const bool appended = position == rows.size();
+    if (!appended)
+        dropIndexes();
     rows.insert(position, record);
     byId.insert(record->id, record.data());
     record->table = this;
     record->positionHint = position;
+    if (appended)
+        noteRowAppended();
     noteIdsInUse(*record);
     scope.inserted(*this, *record, position);
     scope.finish();

@@ -14,6 +14,7 @@ namespace {
 struct Bucket
 {
     int first = -1;
+    int last = -1;
     int count = 0;
 };
 
@@ -120,7 +121,9 @@ private:
 
 struct FieldIndex
 {
-    int rowCount = 0;          // the table's row count when built, as a check
+    int field = -1;
+    TableIndexes::Space space = TableIndexes::Values;
+    int rowCount = 0;          // the rows filed, the table's first ones
     BucketMap<QString> texts;  // rows holding a text, by the text
     BucketMap<double> numbers; // rows holding a number or a boolean (as 0 or 1), by the number
     std::vector<int> next;     // by position: the next row of the same bucket, -1 after the last
@@ -162,45 +165,56 @@ bool indexable(const TableData &table, int field)
     }
 }
 
+// Puts the row at the end of the bucket's chain: rows are filed in table order.
 void link(FieldIndex &index, Bucket &bucket, int position)
 {
-    index.next[static_cast<size_t>(position)] = bucket.first;
-    bucket.first = position;
+    if (bucket.count == 0)
+        bucket.first = position;
+    else
+        index.next[static_cast<size_t>(bucket.last)] = position;
+    bucket.last = position;
     ++bucket.count;
 }
 
-std::shared_ptr<const FieldIndex> build(const TableData &table, int field, TableIndexes::Space space)
+// Files the row that follows the rows the index holds.
+void appendRow(FieldIndex &index, const RecordData &row)
+{
+    const int position = index.rowCount++;
+    index.next.push_back(-1);
+    const ExprValue value = ExprValue::fromVariant(readValue(row, index.field));
+    const bool values = index.space == TableIndexes::Values;
+    double n = 0.0;
+    switch (value.type) {
+    case ExprValue::Text:
+        index.hasTexts = true;
+        if (values)
+            link(index, index.texts.insert(value.text), position);
+        else if (textToNumber(value.text, &n))
+            link(index, index.numbers.insert(numberKey(n)), position);
+        break;
+    case ExprValue::Boolean:
+        index.hasBooleans = true;
+        if (values)
+            link(index, index.numbers.insert(value.boolean ? 1.0 : 0.0), position);
+        break;
+    case ExprValue::Number:
+        if (values)
+            link(index, index.numbers.insert(numberKey(value.number)), position);
+        break;
+    case ExprValue::Null:
+    case ExprValue::List:
+        break; // equal to nothing
+    }
+}
+
+std::shared_ptr<FieldIndex> build(const TableData &table, int field, TableIndexes::Space space)
 {
     auto index = std::make_shared<FieldIndex>();
-    const int count = table.rows.size();
-    index->rowCount = count;
-    index->next.assign(static_cast<size_t>(count), -1);
-    // backwards, so that each chain runs in table order from its first row
-    for (int i = count - 1; i >= 0; --i) {
-        const ExprValue value = ExprValue::fromVariant(readValue(*table.rows.at(i), field));
-        double n = 0.0;
-        switch (value.type) {
-        case ExprValue::Text:
-            index->hasTexts = true;
-            if (space == TableIndexes::Values)
-                link(*index, index->texts.insert(value.text), i);
-            else if (textToNumber(value.text, &n))
-                link(*index, index->numbers.insert(numberKey(n)), i);
-            break;
-        case ExprValue::Boolean:
-            index->hasBooleans = true;
-            if (space == TableIndexes::Values)
-                link(*index, index->numbers.insert(value.boolean ? 1.0 : 0.0), i);
-            break;
-        case ExprValue::Number:
-            if (space == TableIndexes::Values)
-                link(*index, index->numbers.insert(numberKey(value.number)), i);
-            break;
-        case ExprValue::Null:
-        case ExprValue::List:
-            break; // equal to nothing
-        }
-    }
+    index->field = field;
+    index->space = space;
+    index->next.reserve(static_cast<size_t>(table.rows.size()));
+    for (const auto &row : table.rows)
+        appendRow(*index, *row);
     return index;
 }
 
@@ -226,7 +240,7 @@ std::shared_ptr<const FieldIndex> TableIndexes::get(const TableData &table, int 
     const auto kept = m_fields.constFind(key);
     if (kept != m_fields.constEnd() && kept.value()->rowCount == table.rows.size())
         return kept.value();
-    std::shared_ptr<const FieldIndex> index = build(table, field, space);
+    std::shared_ptr<FieldIndex> index = build(table, field, space);
     m_fields.insert(key, index);
     m_any.store(true, std::memory_order_relaxed);
     return index;
@@ -240,6 +254,22 @@ void TableIndexes::drop(int field)
     } else {
         m_fields.remove(field * 2 + int(Values));
         m_fields.remove(field * 2 + int(NumericTexts));
+    }
+    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+}
+
+void TableIndexes::extend(const TableData &table)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_fields.begin(); it != m_fields.end();) {
+        // an index that a lookup still walks is left as it is, and dropped
+        FieldIndex &index = *it.value();
+        if (it.value().use_count() == 1 && index.rowCount + 1 == table.rows.size()) {
+            appendRow(index, *table.rows.last());
+            ++it;
+        } else {
+            it = m_fields.erase(it);
+        }
     }
     m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
 }

@@ -2,8 +2,8 @@
 
 // Hash indexes for equality lookups: locate, an equality term of a filter or condition, and
 // KDSIndexFile::lookup. A table builds the index of a field on the first lookup that needs it, whether
-// or not its schema declares one, and drops it on every change of its rows and on every write of the
-// field, so that no lookup answers an older state. The index keys each row by its value as the "="
+// or not its schema declares one, files a row appended at the end, and drops the index on every other
+// change of its rows and on every write of the field, so that no lookup answers an older state. The index keys each row by its value as the "="
 // of the expression language sees it (docs/engine.md), so that it finds exactly the rows a pass over
 // the table would find, in table order. Where a comparison is not a plain equality of stored values
 // (an expression field, a null expression, a nested table) the lookup says so and the caller scans.
@@ -38,7 +38,13 @@ public:
     TableIndexes(const TableIndexes &) = delete;
     TableIndexes &operator=(const TableIndexes &) = delete;
 
-    /// Every change of the table's rows (which rows, or their order) calls this.
+    /// A row appended at the end of the table calls this: the indexes file it instead of starting afresh.
+    void rowAppended(const TableData &table)
+    {
+        if (m_any.load(std::memory_order_relaxed))
+            extend(table);
+    }
+    /// Every other change of the table's rows (which rows, or their order) calls this.
     void dropAll()
     {
         if (m_any.load(std::memory_order_relaxed))
@@ -56,9 +62,10 @@ public:
 
 private:
     void drop(int field);
+    void extend(const TableData &table);
 
     std::mutex m_mutex;
-    QHash<int, std::shared_ptr<const FieldIndex>> m_fields; // by field * 2 + space; guarded by m_mutex
+    QHash<int, std::shared_ptr<FieldIndex>> m_fields; // by field * 2 + space; guarded by m_mutex
     std::atomic<bool> m_any{false};                          // whether m_fields holds anything
 };
 
