@@ -1,9 +1,11 @@
 // What the engine's equality lookups cost as a table grows: a bid's resource table of 10^3, 10^4 and
 // 10^5 rows (text codes, integer ids, a price), with the lookups a resource edit pushed into the bid
 // makes. Each case prints the median and the best of its warm calls, the ratio of the median to the
-// one at 10^3 rows, and the first call on the fresh table, which builds the field's hash index. The
+// one at 10^3 rows, and the first call on the fresh table, which builds the field's hash index. Each
+// case and size runs in a fresh process of its own (the program starts itself again), so that the
+// first call meets what a user's first lookup meets, not the heap left by an earlier case. The
 // reference, measured in the same run, is the same filter written so that it must visit every row.
-// Usage: bench_lookup [largest size]
+// Usage: bench_lookup [largest size]; bench_lookup --one <case> <rows> measures one case.
 
 #include "KDSDatabase.h"
 #include "KDSEngine.h"
@@ -15,6 +17,7 @@
 #include "KDSTableSchema.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QTextStream>
 
@@ -73,8 +76,9 @@ struct Figure
 };
 
 // Times the first call on a fresh table, then c_calls calls, each after an untimed write of the price
-// of the row found (the write a resource edit makes; it leaves the other fields' indexes alone).
-Figure measure(int rows, const std::function<KDSRecord(const KDSTable &, int)> &call)
+// of the row found (the write a resource edit makes; it leaves the other fields' indexes alone) and,
+// where asked, the append of a new resource (as a pushed resource that the bid did not hold yet).
+Figure measure(int rows, const std::function<KDSRecord(const KDSTable &, int)> &call, bool append)
 {
     Bid bid = makeBid(rows);
     QElapsedTimer timer;
@@ -93,6 +97,12 @@ Figure measure(int rows, const std::function<KDSRecord(const KDSTable &, int)> &
         if (found.isNull() || found.asString(QStringLiteral("Code")) != codeOf(wanted))
             qFatal("the lookup found the wrong record");
         found.setValue(QStringLiteral("MarketPrice"), 1.0 + i);
+        if (append) {
+            KDSRecord added = bid.resources.newRecord();
+            added.setValue(QStringLiteral("Code"), QStringLiteral("N%1").arg(i));
+            added.setValue(QStringLiteral("ResID"), rows + i + 1);
+            bid.resources.append(added);
+        }
     }
     std::sort(times.begin(), times.end());
     return {first, times[times.size() / 2], times.front()};
@@ -107,6 +117,7 @@ struct Case
 {
     const char *name;
     std::function<KDSRecord(const KDSTable &, int)> call;
+    bool append = false;
 };
 
 } // namespace
@@ -118,6 +129,9 @@ int main(int argc, char **argv)
     const std::vector<Case> cases{
         {"filter Code = '<code>' (the bid sync's)",
          [](const KDSTable &t, int i) { return first(t.createRecordList(QStringLiteral("Code = '%1'").arg(codeOf(i)))); }},
+        {"filter Code = '<code>', each after an append",
+         [](const KDSTable &t, int i) { return first(t.createRecordList(QStringLiteral("Code = '%1'").arg(codeOf(i)))); },
+         true},
         {"reference: not (Code <> '<code>'), a scan",
          [](const KDSTable &t, int i) { return first(t.createRecordList(QStringLiteral("not (Code <> '%1')").arg(codeOf(i)))); }},
         {"locate(Code, code)",
@@ -135,21 +149,34 @@ int main(int argc, char **argv)
     };
 
     QTextStream out(stdout);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--one")) {
+        const Case &c = cases.at(size_t(args.at(2).toInt()));
+        const Figure figure = measure(args.at(3).toInt(), c.call, c.append);
+        out << figure.median << ' ' << figure.best << ' ' << figure.first << '\n';
+        return 0;
+    }
     out << "one equality lookup in a table of resources, microseconds (first: on the fresh table, building its index)\n";
     out << QStringLiteral("case").leftJustified(46) << QStringLiteral("rows").rightJustified(8)
         << QStringLiteral("median").rightJustified(10) << QStringLiteral("best").rightJustified(10)
         << QStringLiteral("x 10^3").rightJustified(9) << QStringLiteral("first").rightJustified(11) << '\n';
-    for (const Case &c : cases) {
+    for (size_t c = 0; c < cases.size(); ++c) {
         double base = 0.0;
         for (int rows = 1000; rows <= largest; rows *= 10) {
-            const Figure figure = measure(rows, c.call);
+            QProcess one;
+            one.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--one"), QString::number(c), QString::number(rows)});
+            if (!one.waitForFinished(-1) || one.exitCode() != 0)
+                qFatal("a measurement failed");
+            const QStringList figures = QString::fromLatin1(one.readAllStandardOutput()).split(QLatin1Char(' '));
+            const double median = figures.value(0).toDouble();
             if (rows == 1000)
-                base = figure.median;
-            out << QString::fromLatin1(c.name).leftJustified(46) << QString::number(rows).rightJustified(8)
-                << QString::number(figure.median, 'f', 2).rightJustified(10)
-                << QString::number(figure.best, 'f', 2).rightJustified(10)
-                << QString::number(figure.median / base, 'f', 2).rightJustified(9)
-                << QString::number(figure.first, 'f', 1).rightJustified(11) << '\n';
+                base = median;
+            out << QString::fromLatin1(cases[c].name).leftJustified(46) << QString::number(rows).rightJustified(8)
+                << QString::number(median, 'f', 2).rightJustified(10)
+                << QString::number(figures.value(1).toDouble(), 'f', 2).rightJustified(10)
+                << QString::number(median / base, 'f', 2).rightJustified(9)
+                << QString::number(figures.value(2).toDouble(), 'f', 1).rightJustified(11) << '\n';
             out.flush();
         }
     }
