@@ -28,7 +28,8 @@ void tst_KDSIndexThreads::sharedTableReadByThreads()
     const int c_rounds = 20;
     const QStringList conditions{QStringLiteral("(Code = 'abc') and (Num = 1)"), QStringLiteral("Num = 1"),
                                  QStringLiteral("(Pos('b', Code) > 0) and (Flag = true)"), QStringLiteral("Price = 2.5"),
-                                 QStringLiteral("Code = 1"), QStringLiteral("ID = 3"), QStringLiteral("Opt = 101")};
+                                 QStringLiteral("Code = 1"), QStringLiteral("ID = 3"), QStringLiteral("Opt = 101"),
+                                 QStringLiteral("(~Parent.Code = 'abc') and (Num = 1) and (Code <> '')")};
     KDSModel model = KDSModel::create();
     KDSTable table = makeTable(model);
     QStringList expected;
@@ -37,11 +38,10 @@ void tst_KDSIndexThreads::sharedTableReadByThreads()
     const QString firstAbc = idOf(table.locateEx(scanned(QStringLiteral("Code = 'abc'")), 1));
 
     for (int round = 0; round < c_rounds; ++round) {
-        // a write between rounds (on this thread, with no reader running) drops the indexes, so that
+        // moves between rounds (on this thread, with no reader running) drop the indexes, so that
         // every round builds them again from several threads at once
-        table[0].setValue(QStringLiteral("Code"), QStringLiteral("abc"));
-        table[0].setValue(QStringLiteral("Num"), round % 2 ? 1 : 1);
-        table.move(0, 0);
+        table.move(1, 2);
+        table.move(2, 1);
         model.fetchCommand();
         std::atomic<int> ready{0};
         std::atomic<int> failures{0};
