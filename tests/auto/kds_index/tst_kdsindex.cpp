@@ -6,10 +6,27 @@
 
 #include "KDSEngine.h"
 #include "KDSException.h"
+#include "KDSRecordFilterEvent.h"
 
 #include <QtTest>
 
 using namespace indexfixture;
+
+namespace {
+
+// Sees every record the filter passed, and keeps every other one.
+class EveryOther : public KDSRecordFilterEvent
+{
+public:
+    bool accept(const KDSRecord &record) override
+    {
+        seen << QString::number(record.id());
+        return seen.size() % 2 == 1;
+    }
+    QStringList seen;
+};
+
+} // namespace
 
 class tst_KDSIndex : public QObject
 {
@@ -126,8 +143,13 @@ void tst_KDSIndex::conditionsAnswerAsTheScan()
     KDSTable table = makeTable(model);
     const QString reference = scanned(condition);
     const QStringList expected = idsOf(table.createRecordList(reference));
+    EveryOther scanning;
+    const QStringList kept = idsOf(table.createRecordList(reference, &scanning));
     for (int pass = 0; pass < 2; ++pass) {
         QCOMPARE(idsOf(table.createRecordList(condition)), expected);
+        EveryOther indexed; // the caller's test sees the same records in the same order
+        QCOMPARE(idsOf(table.createRecordList(condition, &indexed)), kept);
+        QCOMPARE(indexed.seen, scanning.seen);
         QCOMPARE(idsOf(table.createStaticView(condition)), expected);
         for (int from = 0; from <= table.recordCount(); ++from)
             QCOMPARE(idOf(table.locateEx(condition, from)), idOf(table.locateEx(reference, from)));
