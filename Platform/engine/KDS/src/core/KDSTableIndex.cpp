@@ -10,7 +10,7 @@ namespace kdsp {
 
 namespace {
 
-// The rows holding one key: the first of them (by position) and how many there are.
+// The rows holding one key: the first and the last of them (by position), and how many there are.
 struct Bucket
 {
     int first = -1;
