@@ -2,9 +2,10 @@
 // contract quantity, with the quantity sink recomputing both percentages and rebuilding the quantity
 // expressions of the bill's ten norm items, in jobs of 10^3, 10^4 and 10^5 bills (two norm items
 // each besides). Three cases: a sub-item bill whose norm-item table declares an index on the bill's
-// id, the same without that index (the norm items are found by a filter over the whole table), and a
-// measure bill (its norm-item table declares the index). Prints the median and the best edit of each,
-// and the first, which also builds the index.
+// id, the same in a job file that declares no index (the norm items are found by the filter
+// "BQItemID = <id>", which the engine answers from the hash it builds for the field), and a measure
+// bill (its norm-item table declares the index). Prints the median and the best edit of each, and the
+// first, which also builds the hash of the norm items' bill ids.
 
 #include "IPRXContextService.h"
 #include "KDSDatabase.h"
@@ -134,7 +135,7 @@ Job makeJob(Case kind, int bills)
 
 struct Figure
 {
-    double first; // builds the norm-item index, where there is one
+    double first; // also builds the hash of the norm items' bill ids
     double median;
     double best;
 };
@@ -176,7 +177,7 @@ const char *caseName(Case kind)
 {
     switch (kind) {
     case Case::SubItemIndexed: return "sub-item bill, norm items by index";
-    case Case::SubItemFiltered: return "sub-item bill, norm items by filter";
+    case Case::SubItemFiltered: return "sub-item bill, no declared index";
     case Case::Measure: return "measure bill, norm items by index";
     }
     return "";

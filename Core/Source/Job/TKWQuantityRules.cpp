@@ -60,8 +60,8 @@ void applyPercentRule(const KDSField &changed, const PercentRule &rule)
 
 KDSRecordList normItemsOf(const KDSTable &normItems, const QString &billField, int billId)
 {
-    // the index, where the table has one, gives the same records in table order without a pass over
-    // every norm item of the job
+    // the same records in table order either way, and neither costs a pass over every norm item of
+    // the job: the engine answers an equality filter from the hash it keeps for the field
     const KDSIndexFile index = normItems.indexFiles().find(billField);
     if (!index.isNull())
         return index.lookup(billId);

@@ -9,10 +9,10 @@
 
 namespace kdsp { struct TableData; }
 
-/// An index of a table on one field: the records holding a value, in table order. On an integer
-/// field the table keeps the records by value from the first lookup until its rows or that field
-/// change, so repeated lookups cost what they find, not the size of the table; like every other
-/// operation on a model, lookups run on one thread at a time.
+/// An index of a table on one field: the records holding a value, in table order, equal as a
+/// locate compares (the "=" of the expression language; null equals nothing). The table keeps its
+/// records by value from the first lookup until its rows or that field change, so repeated lookups
+/// cost what they find, not the size of the table.
 class KDS_EXPORT KDSIndexFile
 {
 public:

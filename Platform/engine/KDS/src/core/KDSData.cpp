@@ -91,8 +91,8 @@ FieldCell &RecordData::cellForWrite(int index)
     // the schema may have grown since the record was made
     if (index >= static_cast<int>(cells.size()))
         cells.resize(static_cast<size_t>(schema->fields.size()));
-    if (table && !table->indexes.isEmpty())
-        table->indexes.remove(index);
+    if (table)
+        table->noteFieldWritten(index);
     return cells[static_cast<size_t>(index)];
 }
 
@@ -229,11 +229,15 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
     else if (byId.contains(record->id))
         throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName(), QString::number(record->id)));
     ChangeScope scope(model());
-    dropIndexes();
+    const bool appended = position == rows.size();
+    if (!appended)
+        dropIndexes();
     rows.insert(position, record);
     byId.insert(record->id, record.data());
     record->table = this;
     record->positionHint = position;
+    if (appended)
+        noteRowAppended();
     noteIdsInUse(*record);
     scope.inserted(*this, *record, position);
     scope.finish();

@@ -13,6 +13,7 @@
 // threads at once.
 
 #include "KDSTypes.h"
+#include "core/KDSTableIndex_p.h"
 
 #include <QEnableSharedFromThis>
 #include <QHash>
@@ -139,10 +140,11 @@ struct TableData : QEnableSharedFromThis<TableData>
     QVector<QSharedPointer<RecordData>> rows;
     QHash<int, RecordData *> byId;
     std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
-    /// The rows by the value of an indexed integer field, in table order, for KDSIndexFile::lookup:
-    /// made by the first lookup of the field, dropped by every change of the rows (dropIndexes) and
-    /// of the field's content (RecordData::cellForWrite), so that no lookup answers an older state.
-    QHash<int, QHash<qint64, QVector<RecordData *>>> indexes;
+    /// Hash indexes for equality lookups (core/KDSTableIndex_p.h): built by the first lookup of a
+    /// field, extended by an append (noteRowAppended), dropped by every other change of the rows
+    /// (dropIndexes) and by every write of the field (noteFieldWritten), so that no lookup answers an
+    /// older state.
+    mutable TableIndexes lookupIndexes;
 
     QString fullName() const;
     ModelData *model() const;
@@ -155,12 +157,11 @@ struct TableData : QEnableSharedFromThis<TableData>
     /// Puts the rows into a new order (a permutation of the current rows, as sorting makes).
     void reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder);
     void clearRows();
-    /// Every row change calls this, the journal's reverts included.
-    void dropIndexes()
-    {
-        if (!indexes.isEmpty())
-            indexes.clear();
-    }
+    /// Every row change calls this, the journal's reverts included; an append calls noteRowAppended.
+    void dropIndexes() { lookupIndexes.dropAll(); }
+    void noteRowAppended() { lookupIndexes.rowAppended(*this); }
+    /// Every write of a cell's stored content calls this, the journal's reverts included.
+    void noteFieldWritten(int field) { lookupIndexes.dropField(field); }
 };
 
 struct DatabaseData : QEnableSharedFromThis<DatabaseData>

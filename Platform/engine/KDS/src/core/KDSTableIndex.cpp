@@ -1,0 +1,368 @@
+#include "KDSTableIndex_p.h"
+
+#include "KDSData_p.h"
+#include "KDSFieldAccess_p.h"
+#include "expr/KDSExprValue_p.h"
+
+#include <cstring>
+
+namespace kdsp {
+
+namespace {
+
+// The rows holding one key: the first and the last of them (by position), and how many there are.
+struct Bucket
+{
+    int first = -1;
+    int last = -1;
+    int count = 0;
+};
+
+// Qt's hashes suit QHash's prime-sized tables; the masks below take the low bits, so the bits are
+// mixed first (the finalizer of MurmurHash3). A number is hashed by its bits.
+uint mixed(quint64 h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return uint(h);
+}
+
+uint keyHash(const QString &key, uint seed)
+{
+    return mixed(qHash(key, seed));
+}
+
+uint keyHash(double key, uint seed)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &key, sizeof bits);
+    return mixed(bits ^ seed);
+}
+
+// Buckets by key, with open addressing over flat arrays: a table of 10^5 rows is indexed with a few
+// allocations rather than one per key. Hashes are seeded per process, as QHash seeds them, so that
+// keys read from a file cannot be chosen to collide.
+template <typename Key>
+class BucketMap
+{
+public:
+    Bucket &insert(const Key &key)
+    {
+        if ((m_size + 1) * 2 > m_slots.size())
+            grow();
+        const uint hash = keyHash(key, seed());
+        for (size_t i = hash & mask();; i = (i + 1) & mask()) {
+            Slot &slot = m_slots[i];
+            if (slot.bucket.count == 0) {
+                slot.hash = hash;
+                slot.key = key;
+                ++m_size;
+                return slot.bucket;
+            }
+            if (slot.hash == hash && slot.key == key)
+                return slot.bucket;
+        }
+    }
+
+    Bucket find(const Key &key) const
+    {
+        if (m_size == 0)
+            return Bucket();
+        const uint hash = keyHash(key, seed());
+        for (size_t i = hash & mask();; i = (i + 1) & mask()) {
+            const Slot &slot = m_slots[i];
+            if (slot.bucket.count == 0)
+                return Bucket();
+            if (slot.hash == hash && slot.key == key)
+                return slot.bucket;
+        }
+    }
+
+private:
+    // a slot is free while its bucket is empty: insert() fills the bucket it answers at once
+    struct Slot
+    {
+        Key key{};
+        Bucket bucket;
+        uint hash = 0;
+    };
+
+    static uint seed()
+    {
+        static const uint s = uint(qGlobalQHashSeed());
+        return s;
+    }
+    size_t mask() const { return m_slots.size() - 1; }
+
+    // doubles the slots (at least 16), at most half of them in use
+    void grow()
+    {
+        std::vector<Slot> slots(qMax<size_t>(16, m_slots.size() * 2));
+        const size_t newMask = slots.size() - 1;
+        for (Slot &slot : m_slots) {
+            if (slot.bucket.count == 0)
+                continue;
+            size_t i = slot.hash & newMask;
+            while (slots[i].bucket.count != 0)
+                i = (i + 1) & newMask;
+            slots[i] = std::move(slot);
+        }
+        m_slots.swap(slots);
+    }
+
+    std::vector<Slot> m_slots; // a power of two
+    size_t m_size = 0;
+};
+
+} // namespace
+
+struct FieldIndex
+{
+    int field = -1;
+    TableIndexes::Space space = TableIndexes::Values;
+    int rowCount = 0;          // the rows filed, the table's first ones
+    BucketMap<QString> texts;  // rows holding a text, by the text
+    BucketMap<double> numbers; // rows holding a number or a boolean (as 0 or 1), by the number
+    std::vector<int> next;     // by position: the next row of the same bucket, -1 after the last
+    bool hasTexts = false;
+    bool hasBooleans = false;
+};
+
+namespace {
+
+// Equal numbers get equal keys: 0 and -0 compare equal.
+double numberKey(double n)
+{
+    return n == 0.0 ? 0.0 : n;
+}
+
+// A text that compares with a boolean as a boolean, not as a number or a text.
+bool isBooleanWord(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
+// Fields whose value is their stored data. An expression field, a null expression and a nested
+// table give values that the rows' stored content does not key.
+bool indexable(const TableData &table, int field)
+{
+    if (field < 0 || field >= table.schema->fields.size())
+        return false;
+    const FieldSchemaData &schema = *table.schema->fields.at(field);
+    switch (schema.kind) {
+    case fkExpression:
+    case fkTable:
+        return false;
+    case fkNullExprData:
+        return schema.nullExpr.isEmpty();
+    default:
+        return true;
+    }
+}
+
+// Puts the row at the end of the bucket's chain: rows are filed in table order.
+void link(FieldIndex &index, Bucket &bucket, int position)
+{
+    if (bucket.count == 0)
+        bucket.first = position;
+    else
+        index.next[static_cast<size_t>(bucket.last)] = position;
+    bucket.last = position;
+    ++bucket.count;
+}
+
+// Files the row that follows the rows the index holds.
+void appendRow(FieldIndex &index, const RecordData &row)
+{
+    const int position = index.rowCount++;
+    index.next.push_back(-1);
+    const ExprValue value = ExprValue::fromVariant(readValue(row, index.field));
+    const bool values = index.space == TableIndexes::Values;
+    double n = 0.0;
+    switch (value.type) {
+    case ExprValue::Text:
+        index.hasTexts = true;
+        if (values)
+            link(index, index.texts.insert(value.text), position);
+        else if (textToNumber(value.text, &n))
+            link(index, index.numbers.insert(numberKey(n)), position);
+        break;
+    case ExprValue::Boolean:
+        index.hasBooleans = true;
+        if (values)
+            link(index, index.numbers.insert(value.boolean ? 1.0 : 0.0), position);
+        break;
+    case ExprValue::Number:
+        if (values)
+            link(index, index.numbers.insert(numberKey(value.number)), position);
+        break;
+    case ExprValue::Null:
+    case ExprValue::List:
+        break; // equal to nothing
+    }
+}
+
+std::shared_ptr<FieldIndex> build(const TableData &table, int field, TableIndexes::Space space)
+{
+    auto index = std::make_shared<FieldIndex>();
+    index->field = field;
+    index->space = space;
+    index->next.reserve(static_cast<size_t>(table.rows.size()));
+    for (const auto &row : table.rows)
+        appendRow(*index, *row);
+    return index;
+}
+
+// The primary key reads the record id: the table's id map answers at once.
+bool findById(const TableData &table, const ExprValue &value, int from, RecordData **row)
+{
+    if (from > 0)
+        return false; // the id map knows no positions
+    double n = 0.0;
+    if (value.type == ExprValue::Text ? !textToNumber(value.text, &n) : !value.toNumber(&n))
+        return true; // null, a list, or a text that is no number: equal to no id
+    if (n >= 1.0 && n <= double(c_nKDSMaxRecordID) && n == double(int(n)))
+        *row = table.byId.value(int(n), nullptr);
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<const FieldIndex> TableIndexes::get(const TableData &table, int field, Space space)
+{
+    const int key = field * 2 + int(space);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto kept = m_fields.constFind(key);
+    if (kept != m_fields.constEnd() && kept.value()->rowCount == table.rows.size())
+        return kept.value();
+    std::shared_ptr<FieldIndex> index = build(table, field, space);
+    m_fields.insert(key, index);
+    m_any.store(true, std::memory_order_relaxed);
+    return index;
+}
+
+void TableIndexes::drop(int field)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (field < 0) {
+        m_fields.clear();
+    } else {
+        m_fields.remove(field * 2 + int(Values));
+        m_fields.remove(field * 2 + int(NumericTexts));
+    }
+    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+}
+
+void TableIndexes::extend(const TableData &table)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_fields.begin(); it != m_fields.end();) {
+        // an index that a lookup still walks is left as it is, and dropped
+        FieldIndex &index = *it.value();
+        if (it.value().use_count() == 1 && index.rowCount + 1 == table.rows.size()) {
+            appendRow(index, *table.rows.last());
+            ++it;
+        } else {
+            it = m_fields.erase(it);
+        }
+    }
+    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+}
+
+int EqualRows::count() const
+{
+    int total = m_single ? 1 : 0;
+    for (int i = 0; i < m_chainCount; ++i)
+        total += m_chains[i].count;
+    return total;
+}
+
+void EqualRows::add(const std::shared_ptr<const FieldIndex> &index, int first, int count)
+{
+    if (count == 0)
+        return;
+    Chain &chain = m_chains[m_chainCount++];
+    chain.index = index;
+    chain.at = first;
+    chain.count = count;
+}
+
+RecordData *EqualRows::next(const TableData &table)
+{
+    if (m_single) {
+        RecordData *row = m_single;
+        m_single = nullptr;
+        return row;
+    }
+    for (;;) {
+        // the chains hold different rows: the lower position comes first
+        Chain *lowest = nullptr;
+        for (int i = 0; i < m_chainCount; ++i) {
+            Chain &chain = m_chains[i];
+            if (chain.at >= 0 && (!lowest || chain.at < lowest->at))
+                lowest = &chain;
+        }
+        if (!lowest)
+            return nullptr;
+        const int at = lowest->at;
+        lowest->at = lowest->index->next[static_cast<size_t>(at)];
+        if (at >= m_from && at < table.rows.size())
+            return table.rows.at(at).data();
+    }
+}
+
+bool findEqualRows(const TableData &table, int field, const ExprValue &value, int from, EqualRows *rows)
+{
+    const auto addBucket = [](EqualRows *to, const std::shared_ptr<const FieldIndex> &index, const Bucket &bucket) {
+        to->add(index, bucket.first, bucket.count);
+    };
+    *rows = EqualRows();
+    rows->m_from = qMax(0, from);
+    if (field >= 0 && field == table.schema->primaryKeyIndex)
+        return findById(table, value, from, &rows->m_single);
+    if (!indexable(table, field))
+        return false;
+    if (!value.isScalar())
+        return true; // a comparison with null is false
+    TableIndexes &indexes = table.lookupIndexes;
+    const std::shared_ptr<const FieldIndex> values = indexes.get(table, field, TableIndexes::Values);
+    switch (value.type) {
+    case ExprValue::Text: {
+        // a boolean word equals the booleans it names, which the index keeps as numbers
+        if (values->hasBooleans && isBooleanWord(value.text))
+            return false;
+        addBucket(rows, values, values->texts.find(value.text));
+        double n = 0.0;
+        if (textToNumber(value.text, &n))
+            addBucket(rows, values, values->numbers.find(numberKey(n)));
+        return true;
+    }
+    case ExprValue::Number:
+        if (!value.text.isEmpty()) {
+            // a number literal equals only the texts spelled exactly like it
+            addBucket(rows, values, values->texts.find(value.text));
+        } else if (values->hasTexts) {
+            const std::shared_ptr<const FieldIndex> numeric = indexes.get(table, field, TableIndexes::NumericTexts);
+            addBucket(rows, numeric, numeric->numbers.find(numberKey(value.number)));
+        }
+        addBucket(rows, values, values->numbers.find(numberKey(value.number)));
+        return true;
+    case ExprValue::Boolean:
+        // texts compare with a boolean as words or numbers: left to the scan
+        if (values->hasTexts)
+            return false;
+        addBucket(rows, values, values->numbers.find(value.boolean ? 1.0 : 0.0));
+        return true;
+    case ExprValue::Null:
+    case ExprValue::List:
+        break;
+    }
+    return true;
+}
+
+} // namespace kdsp

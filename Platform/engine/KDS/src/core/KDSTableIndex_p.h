@@ -1,0 +1,101 @@
+#pragma once
+
+// Hash indexes for equality lookups: locate, an equality term of a filter or condition, and
+// KDSIndexFile::lookup. A table builds the index of a field on the first lookup that needs it, whether
+// or not its schema declares one, files a row appended at the end, and drops the index on every other
+// change of its rows and on every write of the field, so that no lookup answers an older state. The index keys each row by its value as the "="
+// of the expression language sees it (docs/engine.md), so that it finds exactly the rows a pass over
+// the table would find, in table order. Where a comparison is not a plain equality of stored values
+// (an expression field, a null expression, a nested table) the lookup says so and the caller scans.
+//
+// Threads: a model is changed by one thread at a time, but a read-only model may be read by several
+// (the wizard configuration, by the conversion workers). Building and finding an index therefore
+// takes the table's lock; a built index is immutable and read outside the lock.
+
+#include <QHash>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace kdsp {
+
+struct ExprValue;
+struct RecordData;
+struct TableData;
+
+/// The rows of one field by value (KDSTableIndex.cpp). Immutable once built.
+struct FieldIndex;
+
+/// The indexes one table has built, with the lock that guards them.
+class TableIndexes
+{
+public:
+    /// How a field's rows are keyed: by their values, or (only their texts) by the number each reads as.
+    enum Space : unsigned char { Values = 0, NumericTexts = 1 };
+
+    TableIndexes() = default;
+    TableIndexes(const TableIndexes &) = delete;
+    TableIndexes &operator=(const TableIndexes &) = delete;
+
+    /// A row appended at the end of the table calls this: the indexes file it instead of starting afresh.
+    void rowAppended(const TableData &table)
+    {
+        if (m_any.load(std::memory_order_relaxed))
+            extend(table);
+    }
+    /// Every other change of the table's rows (which rows, or their order) calls this.
+    void dropAll()
+    {
+        if (m_any.load(std::memory_order_relaxed))
+            drop(-1);
+    }
+    /// Every write of a field's stored content calls this.
+    void dropField(int field)
+    {
+        if (m_any.load(std::memory_order_relaxed))
+            drop(field);
+    }
+
+    /// The index of the field over the table's rows, built when the table has none that is current.
+    std::shared_ptr<const FieldIndex> get(const TableData &table, int field, Space space);
+
+private:
+    void drop(int field);
+    void extend(const TableData &table);
+
+    std::mutex m_mutex;
+    QHash<int, std::shared_ptr<FieldIndex>> m_fields; // by field * 2 + space; guarded by m_mutex
+    std::atomic<bool> m_any{false};                          // whether m_fields holds anything
+};
+
+/// The rows of one equality lookup, walked in table order.
+class EqualRows
+{
+public:
+    /// How many rows the lookup found (those before `from` included).
+    int count() const;
+    /// The next row found, at or after the position the lookup started from; null after the last.
+    RecordData *next(const TableData &table);
+
+private:
+    friend bool findEqualRows(const TableData &, int, const ExprValue &, int, EqualRows *);
+    struct Chain
+    {
+        std::shared_ptr<const FieldIndex> index;
+        int at = -1;
+        int count = 0;
+    };
+    void add(const std::shared_ptr<const FieldIndex> &index, int first, int count);
+
+    Chain m_chains[2];        // at most two disjoint chains: one of texts, one of numbers
+    int m_chainCount = 0;
+    RecordData *m_single = nullptr; // a lookup by the primary key: the one row with the id
+    int m_from = 0;
+};
+
+/// The rows at or after position `from` whose field equals the value as "=" compares them (a null
+/// value equals nothing). Answers false when the field or the value needs a comparison row by row.
+bool findEqualRows(const TableData &table, int field, const ExprValue &value, int from, EqualRows *rows);
+
+} // namespace kdsp

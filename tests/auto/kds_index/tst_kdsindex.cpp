@@ -1,0 +1,265 @@
+// Equality lookups answered from the table's hash indexes: locate, lookup, equality terms of filters
+// and conditions give the records a pass over every row gives, in the same order, for every value
+// type, and stay right while the table changes.
+
+#include "IndexFixture.h"
+
+#include "KDSEngine.h"
+#include "KDSException.h"
+#include "KDSRecordFilterEvent.h"
+
+#include <QtTest>
+
+using namespace indexfixture;
+
+namespace {
+
+// Sees every record the filter passed, and keeps every other one.
+class EveryOther : public KDSRecordFilterEvent
+{
+public:
+    bool accept(const KDSRecord &record) override
+    {
+        seen << QString::number(record.id());
+        return seen.size() % 2 == 1;
+    }
+    QStringList seen;
+};
+
+} // namespace
+
+class tst_KDSIndex : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lookupsAnswerAsTheScan_data();
+    void lookupsAnswerAsTheScan();
+    void conditionsAnswerAsTheScan_data();
+    void conditionsAnswerAsTheScan();
+    void termsAfterARunTimeCheckAreNotUsed();
+    void lookupsFollowChanges_data();
+    void lookupsFollowChanges();
+};
+
+void tst_KDSIndex::lookupsAnswerAsTheScan_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    const QVariant null;
+    const struct
+    {
+        const char *name;
+        const char *field;
+        QVariant value;
+    } rows[] = {
+        {"text", "Code", QStringLiteral("abc")},
+        {"text of another case", "Code", QStringLiteral("ABC")},
+        {"text spelled as a number", "Code", QStringLiteral("1")},
+        {"text with blanks", "Code", QStringLiteral(" 1")},
+        {"empty text", "Code", QStringLiteral("")},
+        {"boolean word on texts", "Code", QStringLiteral("true")},
+        {"number on texts", "Code", 1},
+        {"fraction on texts", "Code", -0.2},
+        {"boolean on texts", "Code", true},
+        {"null on texts", "Code", null},
+        {"missing text", "Code", QStringLiteral("nothing")},
+        {"integer", "Num", 1},
+        {"integer as a double", "Num", 2.0},
+        {"integer as a text", "Num", QStringLiteral("1")},
+        {"integer as a spelled text", "Num", QStringLiteral(" 1.0")},
+        {"integer as a word", "Num", QStringLiteral("abc")},
+        {"true on integers", "Num", true},
+        {"false on integers", "Num", false},
+        {"null on integers", "Num", null},
+        {"zero", "Price", 0.0},
+        {"minus zero", "Price", -0.0},
+        {"float", "Price", 2.5},
+        {"float as a text", "Price", QStringLiteral("2.5")},
+        {"true on floats", "Price", true},
+        {"true on booleans", "Flag", true},
+        {"false on booleans", "Flag", false},
+        {"one on booleans", "Flag", 1},
+        {"word on booleans", "Flag", QStringLiteral("TRUE")},
+        {"digit text on booleans", "Flag", QStringLiteral("0")},
+        {"other text on booleans", "Flag", QStringLiteral("yes")},
+        {"id", "ID", 3},
+        {"id as a text", "ID", QStringLiteral("3")},
+        {"id as a fraction", "ID", 3.5},
+        {"id true", "ID", true},
+        {"id zero", "ID", 0},
+        {"id null", "ID", null},
+        {"expression field", "Calc", 2},
+        {"null expression field", "Opt", 101},
+        {"data with no null expression, word", "Note", true},
+        {"data with no null expression, number", "Note", -0.2},
+        {"data with no null expression, text", "Note", QStringLiteral("1.0")},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << QString::fromLatin1(row.field) << row.value;
+}
+
+void tst_KDSIndex::lookupsAnswerAsTheScan()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    KDSModel model = KDSModel::create();
+    KDSTable table = makeTable(model);
+    const QString reference = scanned(field + QStringLiteral(" = ") + computedTerm(value));
+    const QStringList expected = idsOf(table.createRecordList(reference));
+    const KDSIndexFile index = table.indexFiles().find(field);
+    QVERIFY(!index.isNull());
+    for (int pass = 0; pass < 2; ++pass) { // the first builds the index, the second reads it
+        QCOMPARE(idsOf(index.lookup(value)), expected);
+        for (int from = 0; from <= table.recordCount(); ++from)
+            QCOMPARE(idOf(table.locate(field, value, from)), idOf(table.locateEx(reference, from)));
+    }
+    // with a second key, which the lookup may pick its rows by
+    const QVariant keys = varArrayOf({value, 1});
+    const QString both = scanned(QStringLiteral("(%1 = %2) and (Num = 1 + 0)").arg(field, computedTerm(value)));
+    for (int from = 0; from <= table.recordCount(); ++from)
+        QCOMPARE(idOf(table.locate(field + QStringLiteral(";Num"), keys, from)), idOf(table.locateEx(both, from)));
+}
+
+void tst_KDSIndex::conditionsAnswerAsTheScan_data()
+{
+    QTest::addColumn<QString>("condition");
+    for (const char *condition : {
+             "Code = 'abc'", "'abc' = Code", "Code = ''", "Code = Null", "Code = 1", "Code = 1.0", "Code = 01",
+             "Code = -.2", "Code = -0.2", "Code = true", "Num = 1", "Num = '1'", "Num = ' 1'", "Num = 1.0",
+             "Num = true", "Price = 0", "Price = -0", "Price = '2.5'", "Flag = 'TRUE'", "Flag = 1", "Flag = false",
+             "Note = true", "Note = 1", "Note = -.2", "Opt = 101", "Calc = 2", "ID = 3", "ID = '3'", "ID = 3.0",
+             "(Code = 'abc') and (Price > 2)", "(Price > 2) and (Code = 'abc')",
+             "(Num = 1) and ((Flag = true) and (Code <> ''))", "(Num = 1) and (Code = 'nothing')",
+             "(Num = 1) and (ID = 6) and (Flag = true)", "(Code = 'abc') or (Num = 3)", "not (Code = 'abc')",
+             "(Pos('b', Code) > 0) and (Num = 1)"})
+        QTest::newRow(condition) << QString::fromLatin1(condition);
+}
+
+void tst_KDSIndex::conditionsAnswerAsTheScan()
+{
+    QFETCH(QString, condition);
+    KDSModel model = KDSModel::create();
+    KDSTable table = makeTable(model);
+    const QString reference = scanned(condition);
+    const QStringList expected = idsOf(table.createRecordList(reference));
+    EveryOther scanning;
+    const QStringList kept = idsOf(table.createRecordList(reference, &scanning));
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(idsOf(table.createRecordList(condition)), expected);
+        EveryOther indexed; // the caller's test sees the same records in the same order
+        QCOMPARE(idsOf(table.createRecordList(condition, &indexed)), kept);
+        QCOMPARE(indexed.seen, scanning.seen);
+        QCOMPARE(idsOf(table.createStaticView(condition)), expected);
+        for (int from = 0; from <= table.recordCount(); ++from)
+            QCOMPARE(idOf(table.locateEx(condition, from)), idOf(table.locateEx(reference, from)));
+    }
+}
+
+void tst_KDSIndex::termsAfterARunTimeCheckAreNotUsed()
+{
+    // the first row's table has no field X: a "~Parent" path fails on every row whose link leads
+    // there. A pass over every row reaches such a row when the path comes first, so the condition
+    // fails whatever an index could have picked; placed after a term that no row passes, it is never
+    // reached.
+    KDSModel model = KDSModel::create();
+    KDSTable table = makeTable(model);
+    QVERIFY_EXCEPTION_THROWN(table.createRecordList(QStringLiteral("(~Parent.X = 1) and (Code = 'nothing')")), KDSException);
+    QVERIFY_EXCEPTION_THROWN(table.locateEx(QStringLiteral("(~Parent.X = 1) and (Code = 'nothing')")), KDSException);
+    QCOMPARE(table.createRecordList(QStringLiteral("(Code = 'nothing') and (~Parent.X = 1)")).count(), 0);
+    QVERIFY_EXCEPTION_THROWN(table.createRecordList(QStringLiteral("(Code = 'abc') and (~Parent.X = 1)")), KDSException);
+}
+
+void tst_KDSIndex::lookupsFollowChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"append", "insert", "remove", "move", "sort", "write code", "write num", "null code",
+                               "assign", "clear", "set id", "cancel append", "cancel write", "undo write",
+                               "redo write", "undo remove", "redo remove", "undo clear", "undo sort", "undo set id"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void tst_KDSIndex::lookupsFollowChanges()
+{
+    QFETCH(QString, change);
+    KDSModel model = KDSModel::create();
+    KDSTable table = makeTable(model);
+    model.fetchCommand();
+    KDSRecord first = table[0];     // "abc", 1
+    KDSRecord second = table[1];       // "ABC", 2
+    const struct
+    {
+        const char *field;
+        QVariant value;
+    } probes[] = {{"Code", QStringLiteral("abc")}, {"Code", 1}, {"Num", 1}, {"Num", QStringLiteral("2")},
+                  {"Price", 2.5}, {"ID", 999}, {"ID", second.id()}, {"Opt", 102}};
+    const QString condition = QStringLiteral("(Code = 'abc') and (Num = 1)");
+    const auto check = [&] {
+        for (const auto &probe : probes) {
+            const QString field = QString::fromLatin1(probe.field);
+            const QString reference = scanned(field + QStringLiteral(" = ") + computedTerm(probe.value));
+            QCOMPARE(idsOf(table.indexFiles().find(field).lookup(probe.value)), idsOf(table.createRecordList(reference)));
+            QCOMPARE(idOf(table.locate(field, probe.value)), idOf(table.locateEx(reference)));
+        }
+        QCOMPARE(idsOf(table.createRecordList(condition)), idsOf(table.createRecordList(scanned(condition))));
+        QCOMPARE(idOf(table.locate(QStringLiteral("Code;Num"), varArrayOf({QStringLiteral("abc"), 1}), 1)),
+                 idOf(table.locateEx(scanned(condition), 1)));
+    };
+    const auto addAbc = [&](int position) {
+        KDSRecord r = table.newRecord();
+        r.setValue(QStringLiteral("Code"), QStringLiteral("abc"));
+        r.setValue(QStringLiteral("Num"), 1);
+        table.insert(position, r);
+    };
+    check(); // builds the indexes
+
+    const bool replayed = change.startsWith(QLatin1String("cancel")) || change.startsWith(QLatin1String("undo"))
+                          || change.startsWith(QLatin1String("redo"));
+    const QString what = replayed ? change.mid(change.indexOf(QLatin1Char(' ')) + 1) : change;
+    const auto apply = [&](const QString &c) {
+        if (c == QLatin1String("append"))
+            addAbc(table.recordCount());
+        else if (c == QLatin1String("insert"))
+            addAbc(0);
+        else if (c == QLatin1String("remove"))
+            table.remove(first);
+        else if (c == QLatin1String("move"))
+            table.move(table.recordCount() - 1, 0);
+        else if (c == QLatin1String("sort"))
+            table.sort(QStringLiteral("Code DESC"));
+        else if (c == QLatin1String("write code") || c == QLatin1String("write"))
+            second.setValue(QStringLiteral("Code"), QStringLiteral("abc"));
+        else if (c == QLatin1String("write num"))
+            second.setValue(QStringLiteral("Num"), 1);
+        else if (c == QLatin1String("null code"))
+            first.setIsNull(QStringLiteral("Code"), true);
+        else if (c == QLatin1String("assign"))
+            second.assign(first);
+        else if (c == QLatin1String("clear"))
+            table.clear();
+        else if (c == QLatin1String("set id"))
+            second.setID(999);
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown change ") + c));
+    };
+    if (what == change) {
+        apply(change);
+    } else if (change.startsWith(QLatin1String("cancel"))) {
+        model.beginUpdate();
+        apply(what);
+        check();
+        model.cancelUpdate();
+    } else {
+        apply(what);
+        check();
+        QVERIFY(model.undo());
+        if (change.startsWith(QLatin1String("redo"))) {
+            check();
+            QVERIFY(model.redo());
+        }
+    }
+    check();
+}
+
+QTEST_GUILESS_MAIN(tst_KDSIndex)
+#include "tst_kdsindex.moc"
