@@ -2,6 +2,7 @@
 
 #include "KDSException.h"
 #include "VNOFileUtils.h"
+#include "core/KDSLogCategories_p.h"
 #include "io/KDSBinaryModelFormat_p.h"
 #include "io/KDSJsonModelFormat_p.h"
 #include "io/KDSModelFileRules_p.h"
@@ -49,7 +50,9 @@ KDSModel KDSModelFile::load(const QString &path)
         got += n;
     }
     bytes.resize(static_cast<int>(got));
-    return fromBytes(bytes, file);
+    KDSModel model = fromBytes(bytes, file);
+    qCDebug(kdsp::kdsFileLog, "read %s (%d bytes)", qUtf8Printable(file), bytes.size());
+    return model;
 }
 
 void KDSModelFile::save(const KDSModel &model, const QString &path, Format format)
@@ -74,6 +77,7 @@ void KDSModelFile::save(const KDSModel &model, const QString &path, Format forma
     // atomically replace the old file with the new one; on failure the old file stays
     if (!out.commit())
         cannotSave(file, out.errorString());
+    qCDebug(kdsp::kdsFileLog, "saved %s (%d bytes)", qUtf8Printable(file), bytes.size());
 }
 
 QByteArray KDSModelFile::toBytes(const KDSModel &model, Format format)
