@@ -18,6 +18,11 @@ function(tkw_apply_defaults target)
     # g++ 12 reports QSharedPointer's own reference counting as a use after free (a known false positive)
     target_compile_options(${target} PRIVATE -Wno-use-after-free)
   endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Qt 5's QSKIP(statement, ...) has a variadic part that every caller leaves empty, which clang's
+    # -Wpedantic reports in each test that skips
+    target_compile_options(${target} PRIVATE -Wno-gnu-zero-variadic-macro-arguments)
+  endif()
   if(TKW_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
