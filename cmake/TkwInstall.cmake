@@ -45,9 +45,11 @@ foreach(target IN LISTS TKW_LIBRARY_TARGETS)
   add_library(TKWService::${target} ALIAS ${target})
 endforeach()
 
-install(TARGETS ${TKW_LIBRARY_TARGETS} EXPORT TKWServiceTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+install(TARGETS kds prx EXPORT TKWServiceTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+# a host loads the plug-in by its file name, so its unversioned name belongs to the run time
+install(TARGETS TKWService EXPORT TKWServiceTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
 
 set_target_properties(tkwhost PROPERTIES INSTALL_RPATH "$ORIGIN/${tkw_bin_to_lib}")
 install(TARGETS tkwhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
