@@ -4,9 +4,11 @@
 #include "DemoSession.h"
 #include "DemoSteps.h"
 #include "HostException.h"
+#include "HostFolderCopy.h"
 #include "IPRXBidDataProvider.h"
 #include "IPRXBidProjectReader.h"
 #include "IPRXBidProjectService.h"
+#include "IPRXJobFileInfo.h"
 #include "IPRXJobProjectService.h"
 #include "IPRXJobService.h"
 #include "IPRXProgressForm.h"
@@ -16,7 +18,6 @@
 #include "PRXNameConsts.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -30,20 +31,6 @@ const QString c_sNodeName = QStringLiteral("NodeName");
 QString amountText(double amount)
 {
     return QLocale(QLocale::English).toString(amount, 'f', 2);
-}
-
-void copyFolder(const QString &from, const QString &to)
-{
-    const QDir source(from);
-    if (!source.exists())
-        throw HostException(QStringLiteral("the sample project \"%1\" does not exist").arg(from));
-    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = to + QLatin1Char('/') + source.relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            throw HostException(QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(file, target));
-    }
 }
 
 KDSTable bidNodes(DemoSession &session)
@@ -99,14 +86,35 @@ QString counted(int count, const char *singular)
                                          count == 1 ? QString() : QStringLiteral("s"));
 }
 
+// The bid service says only that a job did not open; the reason is in its file, which the user
+// needs named to mend it.
+QString whyJobDoesNotOpen(DemoSession &session, int bidNodeID)
+{
+    IPRXBidDataProvider *provider = session.bidProjectService->getBidDataProvider();
+    IPRXJobFileInfo *info = provider ? provider->findJobFileInfo(bidNodeID) : nullptr;
+    if (!info || info->getPRXFile().isEmpty())
+        return QStringLiteral("the bid names no job file for bid node %1").arg(bidNodeID);
+    // the platform's paths may use Windows separators
+    const QString file = QString(info->getPRXFile()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QFile job(file);
+    if (QFileInfo(file).isDir())
+        return QStringLiteral("%1: is a folder, not a job file").arg(session.shownPath(file));
+    if (!job.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1: %2").arg(session.shownPath(file), job.errorString());
+    return QStringLiteral("%1: the job reader refuses it").arg(session.shownPath(file));
+}
+
 void copySampleProject(DemoSession &session)
 {
-    copyFolder(session.sampleFolder, session.workFolder);
+    HostFolderCopy::copy(session.sampleFolder, session.workFolder);
     const QStringList bidFiles = QDir(session.workFolder).entryList({QStringLiteral("*.KDS")}, QDir::Files, QDir::Name);
     if (bidFiles.isEmpty())
         throw HostException(QStringLiteral("the sample project \"%1\" has no bid file").arg(session.sampleFolder));
     session.bidFile = QDir(session.workFolder).absoluteFilePath(bidFiles.first());
-    *session.out << "Work folder: " << session.workFolder << '\n';
+    if (session.isWorkFolderTemporary)
+        *session.out << "Work folder: a temporary copy, removed at the end (--work DIR keeps one)\n";
+    else
+        *session.out << "Work folder: " << session.workFolder << '\n';
 }
 
 void readBidProject(DemoSession &session)
@@ -118,7 +126,7 @@ void readBidProject(DemoSession &session)
     IPRXBidDataProvider *provider = nullptr;
     bool isUpdated = false;
     if (!reader->read(session.bidFile, provider, QString(), isUpdated, false, false, false, true, false))
-        throw HostException(QStringLiteral("the bid project \"%1\" cannot be read").arg(session.bidFile));
+        throw HostException(QStringLiteral("the bid project \"%1\" cannot be read").arg(session.shownPath(session.bidFile)));
     std::unique_ptr<IPRXBidDataProvider> owned(provider);
     *session.out << "Read " << QFileInfo(session.bidFile).fileName() << ": " << provider->getJobCount()
                  << " unit projects" << (isUpdated ? ", upgraded" : "") << '\n';
@@ -130,7 +138,7 @@ void readBidProject(DemoSession &session)
     const bool opened = session.bidService->open(owned.release(), session.bidFile, QString(), false, KDSModel(), true);
     session.bidProjectService = session.bidService->getBidProjectService();
     if (!opened || !session.bidProjectService)
-        throw HostException(QStringLiteral("the bid \"%1\" cannot be opened").arg(session.bidFile));
+        throw HostException(QStringLiteral("the bid \"%1\" cannot be opened").arg(session.shownPath(session.bidFile)));
     *session.out << "Opened the bid\n";
 }
 
@@ -155,8 +163,10 @@ void openUnits(DemoSession &session)
         session.progress->setProgress(QStringLiteral("Opening %1").arg(node.asString(c_sNodeName)),
                                       k * 100 / session.unitIDs.size());
         IPRXJobService *job = session.bidProjectService->openJob(node);
-        if (!job)
-            throw HostException(QStringLiteral("the unit \"%1\" cannot be opened").arg(node.asString(c_sNodeName)));
+        if (!job) {
+            throw HostException(QStringLiteral("the unit \"%1\" cannot be opened: %2")
+                                    .arg(node.asString(c_sNodeName), whyJobDoesNotOpen(session, node.id())));
+        }
         const KDSModel model = job->getJobProjectService()->getProjModel();
         *session.out << "  " << node.asString(c_sNodeName) << ": " << counted(rows(model, ptnFBFXBQItem), "sub-item bill")
                      << ", " << counted(rows(model, ptnCSXMMeasureItem), "measure bill") << ", "

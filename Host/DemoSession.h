@@ -28,6 +28,17 @@ struct DemoSession
     QString sampleFolder;
     /// The fresh folder the copy goes to.
     QString workFolder;
+    /// The work folder is the host's own and goes at the end.
+    bool isWorkFolderTemporary = false;
+
+    /// The path to show the user for a path of the work folder: a temporary folder is gone when the
+    /// user reads the message, so its files are named by the sample files they are copies of.
+    QString shownPath(const QString &path) const
+    {
+        if (!isWorkFolderTemporary || !path.startsWith(workFolder + QLatin1Char('/')))
+            return path;
+        return sampleFolder + path.mid(workFolder.size());
+    }
 
     /// The plug-in's facade; it goes last, after everything made from it.
     std::unique_ptr<ITKWServiceFacade> facade;

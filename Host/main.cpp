@@ -1,41 +1,49 @@
 // tkwhost: loads the plug-in library and drives it as the desktop application would.
 //
-// Exit codes: 0 success, 1 the command failed, 2 the command line is wrong. Results go to the
-// standard output, progress and messages to the standard error.
+// Exit codes: 0 success, 1 the command failed, 2 the command line is wrong, 128 + the signal's number
+// when Ctrl-C (130) or a termination request stopped it. Results go to the standard output, progress
+// and messages to the standard error.
 
 #include "Demo.h"
 #include "HostException.h"
+#include "HostInstallLayout.h"
+#include "HostInterrupted.h"
+#include "HostSignals.h"
 #include "VNOException.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr int c_nFailed = 1;
 constexpr int c_nUsage = 2;
 
-QString defaultPluginFile()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/" TKW_HOST_PLUGIN_FILE_NAME);
-}
-
-QString defaultInstallRoot()
+QString defaultInstallRoot(const HostInstallLayout &layout)
 {
     const QString fromEnvironment = qEnvironmentVariable("TKW_INSTALL_ROOT");
-    return fromEnvironment.isEmpty() ? QStringLiteral(TKW_HOST_DEFAULT_DATA_DIR) : fromEnvironment;
+    return fromEnvironment.isEmpty() ? layout.installRoot() : fromEnvironment;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    HostSignals::install();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tkwhost"));
-    QTextStream out(stdout);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TKW_HOST_VERSION));
+    // the results go straight to the descriptor, so that a failed write reports the system's reason
+    QFile standardOutput;
+    standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    QTextStream out(&standardOutput);
     QTextStream err(stderr);
+    const HostInstallLayout layout(QCoreApplication::applicationDirPath());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -45,13 +53,14 @@ int main(int argc, char *argv[])
         "          print the bid tree, open every unit project, merge the units' resources into the bid's\n"
         "          resource summary, edit a unit's quantities and a resource live, and undo the edits"));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run: demo."));
-    const QCommandLineOption pluginOption(QStringLiteral("plugin"), QStringLiteral("The plug-in library (default: %1).").arg(defaultPluginFile()),
-                                          QStringLiteral("file"), defaultPluginFile());
+    const QCommandLineOption pluginOption(QStringLiteral("plugin"), QStringLiteral("The plug-in library (default: %1).").arg(layout.pluginFile()),
+                                          QStringLiteral("file"), layout.pluginFile());
     const QCommandLineOption dataOption(QStringLiteral("data"),
                                         QStringLiteral("The install root with the region and core folders and the samples "
-                                                       "(default: $TKW_INSTALL_ROOT, else %1).").arg(QStringLiteral(TKW_HOST_DEFAULT_DATA_DIR)),
-                                        QStringLiteral("folder"), defaultInstallRoot());
+                                                       "(default: $TKW_INSTALL_ROOT, else %1).").arg(layout.installRoot()),
+                                        QStringLiteral("folder"), defaultInstallRoot(layout));
     const QCommandLineOption regionOption(QStringLiteral("region"), QStringLiteral("The region of the install root (default: its first)."),
                                           QStringLiteral("name"));
     const QCommandLineOption editionOption(QStringLiteral("edition"), QStringLiteral("The edition of the region (default: its first)."),
@@ -68,6 +77,8 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     const QStringList commands = parser.positionalArguments();
     if (commands != QStringList{QStringLiteral("demo")}) {
         err << "tkwhost: " << (commands.isEmpty() ? QStringLiteral("no command given")
@@ -84,6 +95,11 @@ int main(int argc, char *argv[])
     options.workFolder = parser.value(workOption);
     try {
         runDemo(options, out);
+    } catch (const HostInterrupted &e) {
+        out.flush();
+        err << "tkwhost: interrupted; " << (options.workFolder.isEmpty() ? "the temporary work folder is removed"
+                                                                         : "the work folder is kept as it is") << '\n';
+        return e.exitCode();
     } catch (const HostException &e) {
         out.flush();
         err << "tkwhost: " << e.message() << '\n';
@@ -93,5 +109,7 @@ int main(int argc, char *argv[])
         err << "tkwhost: " << e.getMessage() << " (code " << e.getCode() << ")\n";
         return c_nFailed;
     }
+    if (const int signalNumber = HostSignals::received())
+        return HostInterrupted(signalNumber).exitCode();
     return 0;
 }

@@ -31,19 +31,21 @@ function(tkw_apply_defaults target)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# A shared library of the project with its generated export header (<name>_export.h, MACRO <NAME>_EXPORT).
-function(tkw_add_shared_library target)
-  cmake_parse_arguments(ARG "" "EXPORT_NAME" "SOURCES" ${ARGN})
-  add_library(${target} SHARED ${ARG_SOURCES})
-  tkw_apply_defaults(${target})
-  generate_export_header(${target}
-    BASE_NAME ${ARG_EXPORT_NAME}
-    EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/include/${target}_export.h)
-  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>)
-  # The sources are globbed. When the list changes (a file added or removed), moc must look at the
-  # headers again, which its step does not notice by itself in an existing build folder: dropping its
-  # timestamp makes it run.
-  string(REPLACE ";" "\n" source_list "${ARG_SOURCES}")
+# Every shared library links with --no-undefined: a symbol it uses but neither defines nor links is a
+# link error here, not a load failure in the host. Clang links its sanitizer and fuzzer runtimes into
+# programs only, so a sanitized or fuzzing clang build leaves those symbols open in libraries and
+# cannot use the flag.
+function(tkw_link_no_undefined target)
+  if(NOT ((TKW_SANITIZE OR TKW_BUILD_FUZZ) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
+# The sources are globbed. When the list changes (a file added or removed), moc must look at the
+# headers again, which its step does not notice by itself in an existing build folder: dropping its
+# timestamp makes it run.
+function(tkw_refresh_moc target sources)
+  string(REPLACE ";" "\n" source_list "${sources}")
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
   set(old_list "")
   if(EXISTS ${list_file})
@@ -53,6 +55,19 @@ function(tkw_add_shared_library target)
     file(WRITE ${list_file} "${source_list}")
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
+endfunction()
+
+# A shared library of the project with its generated export header (<name>_export.h, MACRO <NAME>_EXPORT).
+function(tkw_add_shared_library target)
+  cmake_parse_arguments(ARG "" "EXPORT_NAME" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  tkw_apply_defaults(${target})
+  tkw_link_no_undefined(${target})
+  generate_export_header(${target}
+    BASE_NAME ${ARG_EXPORT_NAME}
+    EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/include/${target}_export.h)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>)
+  tkw_refresh_moc(${target} "${ARG_SOURCES}")
 endfunction()
 
 # One QtTest program registered with CTest.
@@ -90,3 +105,5 @@ function(tkw_add_test name)
   endif()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL set_property TEST [[${name}]] APPEND PROPERTY LABELS [[${label}]])")
 endfunction()
+
+include(TkwLayers)

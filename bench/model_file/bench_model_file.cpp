@@ -16,8 +16,10 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -238,6 +240,20 @@ int main(int argc, char **argv)
     // ---- binary format
     QByteArray binary;
     const double binarySave = best([&] { binary = KDSModelFile::toBytes(model, KDSModelFile::Binary); });
+    // what a user waits for: wall-clock time of the first save in this process, flushes included,
+    // beside the same bytes written by QSaveFile without a flush
+    QElapsedTimer wall;
+    wall.start();
+    model.saveToFile(binaryPath);
+    const double firstFileSaveWall = wall.nsecsElapsed() / 1e9;
+    wall.restart();
+    {
+        const QByteArray bytes = KDSModelFile::toBytes(model, KDSModelFile::Binary);
+        QSaveFile unflushed(dir.filePath(QStringLiteral("Unflushed.KDS")));
+        if (!unflushed.open(QIODevice::WriteOnly) || unflushed.write(bytes) != bytes.size() || !unflushed.commit())
+            std::printf("the unflushed reference write failed\n");
+    }
+    const double unflushedWall = wall.nsecsElapsed() / 1e9;
     const double binaryFileSave = best([&] { model.saveToFile(binaryPath); });
     KDSModel loaded;
     const auto unload = [&] { loaded = KDSModel(); };
@@ -254,7 +270,9 @@ int main(int argc, char **argv)
 
     std::printf("binary format (%.1f MB; raw QDataStream of the same values %.1f MB)\n", binary.size() / 1e6, raw.size() / 1e6);
     line("save to memory", binarySave, binary.size());
-    line("save to file (QSaveFile, commit)", binaryFileSave, binary.size());
+    line("save to file (flushed, rename)", binaryFileSave, binary.size());
+    line("first save to file, wall clock", firstFileSaveWall, binary.size());
+    line("same by QSaveFile, no flush, wall clock", unflushedWall, binary.size());
     line("raw QDataStream write", rawSave, raw.size());
     line("load from memory", binaryLoad, binary.size());
     line("load from file", binaryFileLoad, binary.size());

@@ -1,7 +1,6 @@
 #pragma once
 
-// Tests that need model files on disk turn on by themselves once the engine writes and reads model
-// files: until then saving answers "not built yet", and such a test is skipped with that reason.
+// Saving a model in a test: a failure fails the test with the engine's message.
 
 #include "KDSModel.h"
 
@@ -10,26 +9,15 @@
 
 namespace tkwtest {
 
-/// Saves the model; false with the reason when the engine cannot write model files yet. Any other
-/// failure throws.
-bool saveModel(const KDSModel &model, const QString &path, QString *reason);
-/// Whether the engine writes and reads model files (probed once in a temporary folder).
-bool modelFilesAvailable(QString *reason);
+/// Saves the model; false with the engine's message when the save failed.
+bool saveModel(const KDSModel &model, const QString &path, QString *error);
 
 } // namespace tkwtest
 
-/// Saves the model to the path, or skips the test while the engine cannot write model files.
-#define TKW_SAVE_MODEL_OR_SKIP(model, path)                                                          \
+/// Saves the model to the path, or fails the test with the reason.
+#define TKW_SAVE_MODEL(model, path)                                                                  \
     do {                                                                                             \
-        QString tkwSkipReason_;                                                                      \
-        if (!tkwtest::saveModel((model), (path), &tkwSkipReason_))                                   \
-            QSKIP(qPrintable(tkwSkipReason_));                                                       \
-    } while (false)
-
-/// Skips the test while the engine cannot write and read model files.
-#define TKW_REQUIRE_MODEL_FILES()                                                                    \
-    do {                                                                                             \
-        QString tkwSkipReason_;                                                                      \
-        if (!tkwtest::modelFilesAvailable(&tkwSkipReason_))                                          \
-            QSKIP(qPrintable(tkwSkipReason_));                                                       \
+        QString tkwSaveError_;                                                                       \
+        if (!tkwtest::saveModel((model), (path), &tkwSaveError_))                                    \
+            QFAIL(qPrintable(tkwSaveError_));                                                        \
     } while (false)

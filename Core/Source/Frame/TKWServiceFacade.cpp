@@ -25,10 +25,6 @@ auto withOwnFacade(TKWServiceFacade &creator, Make make)
 
 } // namespace
 
-// Where a product class of the library is not part of it yet, its create operation answers what the
-// framework base answers, on the line marked "stands in for"; linking the class is a change of that
-// line (and an include).
-
 TKWServiceFacade::TKWServiceFacade(IPRXContextService *context, VNOList<IVNOServicePluginFacade *> *plugins)
     : PRXBaseServiceFacade(context, plugins)
 {
@@ -78,19 +74,13 @@ IPRXBidProjectReader *TKWServiceFacade::createBidProjectReader()
     return new TKWBidProjectReader(getContextService(), getServicePluginList());
 }
 
-ITKWHTJobService *TKWServiceFacade::createHTJobService(KDSRecord jobNode)
+ITKWHTJobService *TKWServiceFacade::createHTJobService(KDSRecord)
 {
-    // stands in for: return withOwnFacade(*this, [&](IPRXServiceFacade *facade) { return new
-    //     TKWHTJobService(facade, getContextService(), nullptr, getServicePluginList(), jobNode); });
-    Q_UNUSED(jobNode)
     return nullptr;
 }
 
-ITKWNewTKWService *TKWServiceFacade::createNewTKWService(VNOList<IVNOServicePluginFacade *> *plugins)
+ITKWNewTKWService *TKWServiceFacade::createNewTKWService(VNOList<IVNOServicePluginFacade *> *)
 {
-    // stands in for: return new TKWNewTKWService(this, getContextService(), plugins ? plugins : getServicePluginList());
-    // (the new-project service keeps the facade it is given but never calls it)
-    Q_UNUSED(plugins)
     return nullptr;
 }
 
@@ -101,5 +91,5 @@ IPRXBidProjectReader *TKWServiceFacade::createPRXBidProjectReader()
 
 ITKWHTJobProjectReader *TKWServiceFacade::createJobHTProjectReader()
 {
-    return nullptr; // stands in for TKWHTJobProjectReader(getContextService(), getServicePluginList())
+    return nullptr;
 }

@@ -7,9 +7,16 @@
 #include "KDSField.h"
 #include "KDSTable.h"
 #include "TKWJobNames_p.h"
-#include "TKWSyncJobResToBidContext.h"
+#include "PRXException.h"
 
 namespace tkwjob {
+
+namespace {
+// constant-initialised, so the push set from another file's static initialiser is never overwritten
+JobResourcePush s_jobResourcePush = nullptr;
+} // namespace
+
+void setJobResourcePush(JobResourcePush push) { s_jobResourcePush = push; }
 
 bool readSyncJobToBidSetting(IPRXJobProjectService *projectService)
 {
@@ -27,8 +34,9 @@ bool booleanOf(const KDSRecord &record, const QString &name)
 void pushJobResource(IPRXJobProjectService *projectService, const KDSRecord &resource)
 {
     const KDSModel bid = projectService->getBidProjectService()->getProjModel();
-    TKWSyncJobResToBidContext context(bid, projectService->getID(), resource.table().model(), resource, true);
-    context.syncCurrentJobRes();
+    if (!s_jobResourcePush)
+        throw PRXException(QStringLiteral("The plug-in was built without the merge of job resources into the bid"), -1);
+    s_jobResourcePush(bid, projectService->getID(), resource);
 }
 
 } // namespace tkwjob

@@ -7,9 +7,18 @@
 #include "io/KDSJsonModelFormat_p.h"
 #include "io/KDSModelFileRules_p.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,12 +32,169 @@ namespace {
     throw KDSException(QStringLiteral("Cannot save the model file \"") % path % QStringLiteral("\": ") % what);
 }
 
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int defaultSync(int fd, bool folder)
+{
+    return folder ? ::fsync(fd) : ::fdatasync(fd);
+}
+
+std::atomic<KDSModelFile::SyncCall> g_sync{&defaultSync};
+std::atomic<unsigned> g_saveCounter{0};
+
+// Temporary files of a save are named "<file>.kdssave.<pid>.<n>" beside the file.
+const QString c_sTempMarker = QStringLiteral(".kdssave.");
+
+bool isOwnTempName(const QString &candidate, const QString &fileName)
+{
+    const QString prefix = fileName + c_sTempMarker;
+    if (!candidate.startsWith(prefix))
+        return false;
+    const QStringRef rest = candidate.midRef(prefix.size());
+    const int dot = rest.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == rest.size() - 1)
+        return false;
+    for (int i = 0; i < rest.size(); ++i) {
+        if (i != dot && !rest.at(i).isDigit())
+            return false;
+    }
+    return true;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary files that saves of this file left behind when they were killed. A save holds
+// an exclusive lock on its temporary file from the moment it is created until it is renamed or
+// removed, and the system drops the lock when the process ends; so a file whose lock can be taken
+// belongs to no running save, of this process or another. Whatever cannot be checked stays.
+void removeLeftovers(int folder, const QString &folderPath, const QString &fileName)
+{
+    const QStringList entries = QDir(folderPath).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (!isOwnTempName(entry, fileName))
+            continue;
+        const QByteArray name = QFile::encodeName(entry);
+        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        struct stat named;
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named)) {
+            ::unlinkat(folder, name.constData(), 0);
+        }
+        ::close(fd);
+    }
+}
+
+class FolderHandle
+{
+public:
+    explicit FolderHandle(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~FolderHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The temporary file of one save: created exclusively and locked, removed again unless committed.
+class TempFile
+{
+public:
+    TempFile(int folder, const QString &file, const QString &fileName)
+        : m_folder(folder)
+    {
+        struct stat target;
+        const QByteArray targetName = QFile::encodeName(fileName);
+        const bool replacing = ::fstatat(folder, targetName.constData(), &target, 0) == 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_name = QFile::encodeName(fileName + c_sTempMarker + QString::number(::getpid()) + QLatin1Char('.')
+                                       + QString::number(g_saveCounter.fetch_add(1)));
+            m_fd = ::openat(folder, m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                cannotSave(file, systemError(errno));
+            }
+            // a filesystem without locks leaves the file unlocked; the cleaning above then cannot take
+            // the lock either and keeps every temporary file
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            struct stat opened;
+            struct stat named;
+            // the cleaning of another save may have removed the file between its creation and the lock
+            if (::fstat(m_fd, &opened) == 0 && ::fstatat(folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+                && sameFile(opened, named)) {
+                // the new file keeps the permissions of the one it replaces
+                if (replacing)
+                    ::fchmod(m_fd, target.st_mode & 07777);
+                return;
+            }
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        cannotSave(file, QStringLiteral("no temporary file could be made beside it"));
+    }
+    ~TempFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed)
+            ::unlinkat(m_folder, m_name.constData(), 0);
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    int fd() const { return m_fd; }
+    const QByteArray &name() const { return m_name; }
+    /// Closes the file; errno is set when it answers false.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+    void committed() { m_committed = true; }
+
+private:
+    int m_folder;
+    int m_fd = -1;
+    QByteArray m_name;
+    bool m_committed = false;
+};
+
 } // namespace
+
+KDSModelFile::SyncCall KDSModelFile::setSyncCall(SyncCall call)
+{
+    return g_sync.exchange(call ? call : &defaultSync);
+}
 
 KDSModel KDSModelFile::load(const QString &path)
 {
     const QString file = normalizePath(path);
     const QFileInfo info(file);
+    if (!info.fileName().isEmpty()) {
+        const FolderHandle folder(info.absolutePath());
+        if (folder.fd() >= 0)
+            removeLeftovers(folder.fd(), info.absolutePath(), info.fileName());
+    }
     if (!info.exists())
         cannotRead(file, QStringLiteral("the file does not exist"));
     if (info.isDir())
@@ -66,17 +232,44 @@ void KDSModelFile::save(const KDSModel &model, const QString &path, Format forma
     } catch (const KDSException &e) {
         cannotSave(file, e.getMessage());
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        cannotSave(file, out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        const QString error = out.errorString();
-        out.cancelWriting();
-        cannotSave(file, error);
+    // a link is followed, so that the file it leads to is replaced and the link stays
+    const QFileInfo given(file);
+    const QFileInfo info(given.isSymLink() ? given.symLinkTarget() : file);
+    const QString folderPath = info.absolutePath();
+    const QString fileName = info.fileName();
+    if (fileName.isEmpty())
+        cannotSave(file, QStringLiteral("no file name is given"));
+    const FolderHandle folder(folderPath);
+    if (folder.fd() < 0)
+        cannotSave(file, QStringLiteral("the folder cannot be opened (%1)").arg(systemError(errno)));
+    removeLeftovers(folder.fd(), folderPath, fileName);
+
+    TempFile temp(folder.fd(), file, fileName);
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(temp.fd(), data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            cannotSave(file, n < 0 ? systemError(errno) : QStringLiteral("nothing more could be written"));
+        data += n;
+        left -= n;
     }
+    // the file is on the disk before it replaces the old one, or the old one stays
+    if (g_sync.load()(temp.fd(), false) != 0)
+        cannotSave(file, QStringLiteral("the data could not be flushed to the disk (%1)").arg(systemError(errno)));
+    if (!temp.close())
+        cannotSave(file, systemError(errno));
     // atomically replace the old file with the new one; on failure the old file stays
-    if (!out.commit())
-        cannotSave(file, out.errorString());
+    if (::renameat(folder.fd(), temp.name().constData(), folder.fd(), QFile::encodeName(fileName).constData()) != 0)
+        cannotSave(file, systemError(errno));
+    temp.committed();
+    // the rename itself is only durable once the folder is flushed
+    if (g_sync.load()(folder.fd(), true) != 0) {
+        cannotSave(file, QStringLiteral("the file was replaced, but the folder could not be flushed to the disk (%1)")
+                             .arg(systemError(errno)));
+    }
     qCDebug(kdsp::kdsFileLog, "saved %s (%d bytes)", qUtf8Printable(file), bytes.size());
 }
 

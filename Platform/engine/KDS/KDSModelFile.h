@@ -17,11 +17,20 @@ public:
         Json     ///< indented text for templates and fixtures
     };
 
-    /// Reads a file of either format; "\" is taken as a folder separator.
+    /// Reads a file of either format; "\" is taken as a folder separator. Removes the temporary files
+    /// that killed saves of this file left beside it first (docs/model-files.md).
     static KDSModel load(const QString &path);
-    /// Writes atomically: the file is replaced only when every byte is written, so a failed save
-    /// leaves the previous file as it was.
+    /// Writes atomically: the file is replaced only when every byte is written and flushed to the
+    /// disk, so a failed save leaves the previous file as it was; then the folder is flushed too.
+    /// Removes the temporary files that killed saves of this file left beside it first.
     static void save(const KDSModel &model, const QString &path, Format format = Binary);
+
+    /// The call that flushes a file (folder false: fdatasync) or its folder after the rename (fsync)
+    /// and answers 0, else -1 with errno set. A seam for tests that must see a failing flush; null
+    /// restores the system's call. Answers the call it replaces. Process-wide: set it only while no
+    /// other thread saves.
+    using SyncCall = int (*)(int fd, bool folder);
+    static SyncCall setSyncCall(SyncCall call);
 
     /// The file content of the model in a format.
     static QByteArray toBytes(const KDSModel &model, Format format);

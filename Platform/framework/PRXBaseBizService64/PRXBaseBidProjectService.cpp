@@ -1,6 +1,8 @@
 #include "PRXBaseBidProjectService.h"
 
 #include "IPRXBidDataProvider.h"
+#include "IPRXBidOption.h"
+#include "IPRXBidProjectServicePlugin.h"
 #include "IPRXFuncDataService.h"
 #include "IPRXJobDataProvider.h"
 #include "IPRXJobFileInfo.h"
@@ -11,8 +13,7 @@
 #include "KDSField.h"
 #include "PRXBaseJobProjectService.h"
 #include "PRXBidInfo.h"
-#include "PRXBidOption.h"
-#include "PRXBidProjectServicePlugin.h"
+#include "PRXBizServiceMakers_p.h"
 #include "PRXConfigInfo.h"
 #include "PRXException.h"
 #include "PRXKDSUtils.h"
@@ -82,7 +83,9 @@ PRXBaseBidProjectService::~PRXBaseBidProjectService()
 
 IPRXBidProjectServicePlugin *PRXBaseBidProjectService::initServicePlugin()
 {
-    setServicePlugin(new PRXBidProjectServicePlugin(getRegionPluginFacade(), this));
+    const auto maker = PRXBizServiceMakers::required(PRXBizServiceMakers::instance().bidProjectServicePlugin,
+                                                     "bid project service plug-ins");
+    setServicePlugin(maker(getRegionPluginFacade(), this));
     return m_servicePlugin.get();
 }
 
@@ -146,7 +149,7 @@ void PRXBaseBidProjectService::openBid(IPRXBidDataProvider *provider, KDSModel m
 
 IPRXBidOption *PRXBaseBidProjectService::createBidOption()
 {
-    auto option = std::make_unique<PRXBidOption>(this);
+    auto option = PRXBizServiceMakers::required(PRXBizServiceMakers::instance().bidOption, "bid options")(this);
     option->registerRegionOptionFunctions();
     option->LoadServicePlugin(getRegionPluginFacade());
     return option.release();

@@ -4,12 +4,13 @@
 #include "IPRXAfterServiceOpenModelPlugin.h"
 #include "IPRXBidProjectService.h"
 #include "IPRXJobDataProvider.h"
+#include "IPRXJobOption.h"
+#include "IPRXJobProjectServicePlugin.h"
+#include "PRXBizServiceMakers_p.h"
 #include "PRXEnums.h"
 #include "PRXException.h"
 #include "PRXJobContextProxy.h"
 #include "PRXJobInfo.h"
-#include "PRXJobOption.h"
-#include "PRXJobProjectServicePlugin.h"
 #include "PRXKDSUtils.h"
 #include "PRXNameConsts.h"
 #include "PRXQuantityExprAfterFieldUpdate.h"
@@ -60,7 +61,9 @@ PRXBaseJobProjectService::~PRXBaseJobProjectService()
 
 IPRXJobProjectServicePlugin *PRXBaseJobProjectService::initServicePlugin()
 {
-    setServicePlugin(new PRXJobProjectServicePlugin(getRegionPluginFacade()));
+    const auto maker = PRXBizServiceMakers::required(PRXBizServiceMakers::instance().jobProjectServicePlugin,
+                                                     "job project service plug-ins");
+    setServicePlugin(maker(getRegionPluginFacade()));
     return m_servicePlugin.get();
 }
 
@@ -114,7 +117,7 @@ int PRXBaseJobProjectService::getPauseSyncType() const
 IPRXJobOption *PRXBaseJobProjectService::getJobOption()
 {
     if (!m_jobOption) {
-        m_jobOption = std::make_unique<PRXJobOption>(this);
+        m_jobOption = PRXBizServiceMakers::required(PRXBizServiceMakers::instance().jobOption, "job options")(this);
         m_jobOption->LoadServicePlugin(getRegionPluginFacade());
     }
     return m_jobOption.get();
@@ -194,6 +197,8 @@ void PRXBaseJobProjectService::openProjModel(IPRXJobDataProvider *provider, KDSM
     m_isOpen = true;
     createMultiCommandLog(c_sCommandLogName);
     initResTrigger();
+    // the fields of the last open may differ (the tax method can change while the job is closed)
+    m_observerFields.clear();
     initOberseverFields();
     attachTriggers();
     resourceAttachEvents();

@@ -12,7 +12,6 @@
 class IPRXProgressForm;
 class PRXJobContextProxy;
 class PRXJobInfo;
-class PRXJobOption;
 class PRXQuantityExprAfterFieldUpdate;
 
 /// The working object of an opened job. Opening (openProjModel, run by the job service's open)
@@ -106,7 +105,8 @@ protected:
     /// Makes the plug-in the service's plug-in; the service deletes it.
     void setServicePlugin(IPRXJobProjectServicePlugin *plugin);
 
-    /// The observed Resource fields.
+    /// The observed Resource fields: emptied by every open before initOberseverFields fills it, kept
+    /// after a close so that the close detaches what the open attached.
     QStringList m_observerFields;
 
 private:
@@ -117,7 +117,7 @@ private:
     IPRXBidProjectService *m_bidProjectService = nullptr;
     std::unique_ptr<IPRXJobDataProvider> m_provider;
     std::unique_ptr<IPRXJobProjectServicePlugin> m_servicePlugin;
-    std::unique_ptr<PRXJobOption> m_jobOption;
+    std::unique_ptr<IPRXJobOption> m_jobOption;
     std::unique_ptr<PRXJobInfo> m_jobInfo;
     std::unique_ptr<PRXJobContextProxy> m_jobContextProxy;
     std::unique_ptr<PRXQuantityExprAfterFieldUpdate> m_quantityExprTrigger;

@@ -1,7 +1,8 @@
 #include "PRXBaseJobReportService.h"
 
 #include "IPRXJobProjectService.h"
-#include "PRXJobReportServicePlugin.h"
+#include "IPRXJobReportServicePlugin.h"
+#include "PRXBizServiceMakers_p.h"
 #include "PlatformTrace.h"
 
 PRXBaseJobReportService::PRXBaseJobReportService(IPRXJobProjectService *projectService)
@@ -13,7 +14,8 @@ PRXBaseJobReportService::~PRXBaseJobReportService() = default;
 
 void PRXBaseJobReportService::LoadServicePlugin(IVNOBizServiveRegionPluginFacade *facade)
 {
-    m_plugin = std::make_unique<PRXJobReportServicePlugin>(facade);
+    m_plugin = PRXBizServiceMakers::required(PRXBizServiceMakers::instance().jobReportServicePlugin,
+                                          "job report service plug-ins")(facade);
 }
 
 IPRXJobReportServicePlugin *PRXBaseJobReportService::getServicePlugin() { return m_plugin.get(); }

@@ -6,7 +6,6 @@
 #include <memory>
 
 class IPRXJobProjectService;
-class PRXJobReportServicePlugin;
 
 /// The reports of an opened job. Importing and showing reports belongs to the report importers; the
 /// framework's operations record their calls in the platform trace and change nothing.
@@ -33,5 +32,5 @@ public:
 
 private:
     IPRXJobProjectService *m_projectService;
-    std::unique_ptr<PRXJobReportServicePlugin> m_plugin;
+    std::unique_ptr<IPRXJobReportServicePlugin> m_plugin;
 };

@@ -1,10 +1,11 @@
 #include "PRXBaseJobService.h"
 
 #include "IPRXJobDataProvider.h"
+#include "IPRXJobServiceContainer.h"
 #include "IVNOServicePlugin.h"
 #include "PRXBaseJobProjectService.h"
 #include "PRXException.h"
-#include "PRXJobServiceContainer.h"
+#include "PRXBizServiceMakers_p.h"
 
 #include <memory>
 
@@ -60,8 +61,9 @@ IPRXJobServiceContainer *PRXBaseJobService::getJobServiceContainer()
 {
     if (!m_jobServiceContainer) {
         IPRXJobProjectService *projectService = getJobProjectService();
-        m_jobServiceContainer = new PRXJobServiceContainer(this, projectService,
-                                                           getServicePlugin()->getBizServicePluginFacade());
+        const auto maker = PRXBizServiceMakers::required(PRXBizServiceMakers::instance().jobServiceContainer,
+                                                         "job service containers");
+        m_jobServiceContainer = maker(this, projectService, getServicePlugin()->getBizServicePluginFacade());
     }
     return m_jobServiceContainer;
 }

@@ -1,7 +1,8 @@
 #include "PRXBaseService.h"
 
 #include "IPRXServiceFacade.h"
-#include "PRXServicePlugin.h"
+#include "IVNOServicePlugin.h"
+#include "PRXServicePluginMaker_p.h"
 
 PRXBaseService::PRXBaseService(IPRXServiceFacade *facade, IPRXContextService *context, IPRXService *owner,
                                VNOList<IVNOServicePluginFacade *> *plugins)
@@ -9,7 +10,7 @@ PRXBaseService::PRXBaseService(IPRXServiceFacade *facade, IPRXContextService *co
     , m_context(context)
     , m_owner(owner)
     , m_plugins(plugins)
-    , m_servicePlugin(std::make_unique<PRXServicePlugin>(plugins))
+    , m_servicePlugin(prxmakers::makeServicePlugin(plugins))
 {
 }
 

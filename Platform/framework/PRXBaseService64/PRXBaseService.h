@@ -12,7 +12,6 @@ class IPRXContextService;
 class IPRXServiceFacade;
 class IVNOServicePlugin;
 class IVNOServicePluginFacade;
-class PRXServicePlugin;
 
 /// What every service of the framework keeps: the facade that made it, the host's context service
 /// and plug-in list, its owner, its own plug-in object (on the region plug-ins of the plug-in list),
@@ -47,5 +46,5 @@ private:
     IPRXContextService *m_context;
     IPRXService *m_owner;
     VNOList<IVNOServicePluginFacade *> *m_plugins;
-    std::unique_ptr<PRXServicePlugin> m_servicePlugin;
+    std::unique_ptr<IVNOServicePlugin> m_servicePlugin;
 };

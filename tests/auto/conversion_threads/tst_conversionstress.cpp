@@ -53,51 +53,42 @@ class tst_ConversionStress : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void threadManager();
-    void threadPool();
+    void conversions_data();
+    void conversions();
 };
+
+void tst_ConversionStress::conversions_data()
+{
+    QTest::addColumn<bool>("pool");
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("thread manager") << false << 1u;
+    QTest::newRow("thread pool") << true << 101u;
+}
 
 // 64 conversions plus one editor-like conversion, again and again: every one runs its parts once, the
 // main-thread parts never overlap, at most 8 run at once, and nothing hangs or is left behind.
-void tst_ConversionStress::threadManager()
+void tst_ConversionStress::conversions()
 {
+    QFETCH(bool, pool);
+    QFETCH(quint32, seed);
     Watchdog watchdog(240);
     // 12 GB of which a tenth is in use; a 2000000-byte file is estimated at about 4 GB.
     SystemOverride system(c_nIdeal, 12000000000ull, 10800000000ull);
     for (int round = 0; round < c_nRounds; ++round) {
-        QRandomGenerator random(quint32(round) + 1);
+        QRandomGenerator random(quint32(round) + seed);
         SharedModel model;
         Bench bench;
-        {
+        if (pool) {
+            PRXTransitionThreadPoolManager manager(nullptr, QStringLiteral("stress"));
+            for (int id = 1; id <= c_nProjects + 1; ++id)
+                manager.addRunnable(new RecordingProject(bench, stressScript(id, model, random, id == 1)));
+            manager.startThreadList();
+            QVERIFY(manager.waitForDone());
+        } else {
             PRXTransitionThreadManager manager(nullptr, QStringLiteral("stress"));
             for (int id = 1; id <= c_nProjects + 1; ++id)
                 manager.addThread(new RecordingProject(bench, stressScript(id, model, random, id == 1)));
             manager.startThreadList();
-        }
-        const QVector<TraceEntry> trace = bench.trace.entries();
-        QCOMPARE(Trace::count(trace, Event::After), c_nProjects + 1);
-        QCOMPARE(Trace::count(trace, Event::Destroyed), c_nProjects + 1);
-        QVERIFY(Trace::mainPartsSerial(trace));
-        QVERIFY(Trace::peakConcurrency(trace) <= c_nIdeal);
-        std::lock_guard<PRXMutex> lock(g_TKWConvertMutex);
-        QCOMPARE(model.updates, c_nProjects + 2);
-    }
-}
-
-void tst_ConversionStress::threadPool()
-{
-    Watchdog watchdog(240);
-    SystemOverride system(c_nIdeal, 12000000000ull, 10800000000ull);
-    for (int round = 0; round < c_nRounds; ++round) {
-        QRandomGenerator random(quint32(round) + 101);
-        SharedModel model;
-        Bench bench;
-        {
-            PRXTransitionThreadPoolManager pool(nullptr, QStringLiteral("stress"));
-            for (int id = 1; id <= c_nProjects + 1; ++id)
-                pool.addRunnable(new RecordingProject(bench, stressScript(id, model, random, id == 1)));
-            pool.startThreadList();
-            QVERIFY(pool.waitForDone());
         }
         const QVector<TraceEntry> trace = bench.trace.entries();
         QCOMPARE(Trace::count(trace, Event::After), c_nProjects + 1);

@@ -269,6 +269,7 @@ void tst_TKWServiceFacade::otherCreateOperations()
     QVERIFY(!facade.createJobHTProjectReader());                           // TKWHTJobProjectReader
 
     // the framework's own answers
+    QVERIFY(!facade.createNewJobWizardService(plugins.list()));
     QVERIFY(!facade.createJobProjectWriter());
     QVERIFY(!facade.createBidProjectWriter());
     std::unique_ptr<IPRXJobProjectReader> jobReader(facade.createJobProjectReader());

@@ -1,8 +1,19 @@
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,13 +24,31 @@ struct Run
     QString err;
 };
 
-Run runHost(const QStringList &arguments)
+/// How the host is started: which program, with which temporary folder, and where its standard
+/// output goes (empty: read by the test).
+struct Launch
 {
-    QProcess host;
+    QString program = QStringLiteral(TKW_HOST_FILE);
+    QString temporaryFolder;
+    QString standardOutputFile;
+};
+
+QProcessEnvironment hostEnvironment(const Launch &launch)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("TKW_INSTALL_ROOT"));
-    host.setProcessEnvironment(environment);
-    host.start(QStringLiteral(TKW_HOST_FILE), arguments);
+    if (!launch.temporaryFolder.isEmpty())
+        environment.insert(QStringLiteral("TMPDIR"), launch.temporaryFolder);
+    return environment;
+}
+
+Run runHost(const QStringList &arguments, const Launch &launch = Launch())
+{
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(launch));
+    if (!launch.standardOutputFile.isEmpty())
+        host.setStandardOutputFile(launch.standardOutputFile);
+    host.start(launch.program, arguments);
     Run run;
     if (!host.waitForFinished(120000) || host.exitStatus() != QProcess::NormalExit)
         return run;
@@ -27,6 +56,134 @@ Run runHost(const QStringList &arguments)
     run.out = QString::fromUtf8(host.readAllStandardOutput());
     run.err = QString::fromUtf8(host.readAllStandardError());
     return run;
+}
+
+// Copies a folder tree (the test's own copy of the data, which it may break or lay out as installed).
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(it.next());
+    return entries;
+}
+
+void setPermissionsBelow(const QString &folder, QFileDevice::Permissions files, QFileDevice::Permissions folders)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList found;
+    while (it.hasNext())
+        found.append(it.next());
+    // deepest first, so that a folder is made read-only after what is in it
+    std::sort(found.begin(), found.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &path : qAsConst(found))
+        QFile::setPermissions(path, QFileInfo(path).isDir() ? folders : files);
+    QFile::setPermissions(folder, folders);
+}
+
+struct Interruption
+{
+    bool started = false;
+    int status = -1;
+    QString err;
+};
+
+// Starts the host with its standard output on a full pipe, so that it waits at its first write of
+// results; once the folder exists (the host makes its work folder before it writes anything), sends
+// it the signal and then lets it write on.
+Interruption interruptHost(const QStringList &arguments, const Launch &launch, const QString &folder, int signalNumber)
+{
+    Interruption result;
+    QTemporaryDir logs;
+    const QByteArray errFile = QFile::encodeName(logs.filePath(QStringLiteral("err.txt")));
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return result;
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const char block[4096] = {};
+    while (write(fds[1], block, sizeof block) > 0) {
+    }
+    while (write(fds[1], block, 1) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // the test's runner may have left the signals ignored, which the host would keep
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<QByteArray> texts{QFile::encodeName(launch.program)};
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> variables;
+    for (const QString &variable : hostEnvironment(launch).toStringList())
+        variables.push_back(variable.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return result;
+    }
+    result.started = true;
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto folderIsThere = [&folder, &launch] {
+        return folder.isEmpty() ? !QDir(launch.temporaryFolder).isEmpty() : QFileInfo(folder).isDir();
+    };
+    while (!folderIsThere() && clock.elapsed() < 60000)
+        QTest::qSleep(10);
+    kill(pid, folderIsThere() ? signalNumber : SIGKILL);
+    char buffer[4096];
+    pollfd readable{fds[0], POLLIN, 0};
+    while (clock.elapsed() < 120000 && poll(&readable, 1, 1000) >= 0) {
+        if ((readable.revents & (POLLIN | POLLHUP)) && read(fds[0], buffer, sizeof buffer) <= 0)
+            break;
+    }
+    close(fds[0]);
+    if (clock.elapsed() >= 120000)
+        kill(pid, SIGKILL);
+    waitpid(pid, &result.status, 0);
+    QFile err(QFile::decodeName(errFile));
+    if (err.open(QIODevice::ReadOnly))
+        result.err = QString::fromUtf8(err.readAll());
+    return result;
 }
 
 // Empty when the expected lines come in this order (other lines may come between them), else the
@@ -58,6 +215,14 @@ private Q_SLOTS:
     void commandLine();
     void failures_data();
     void failures();
+    void brokenSample_data();
+    void brokenSample();
+    void failedWriteOfTheResults();
+    void copiesOfReadOnlySamplesAreWritable();
+    void interruption_data();
+    void interruption();
+    void findsPluginAndDataWhereInstalled_data();
+    void findsPluginAndDataWhereInstalled();
 };
 
 void tst_TKWHost::demoPrintsTheProject()
@@ -146,6 +311,7 @@ void tst_TKWHost::commandLine_data()
     QTest::addColumn<bool>("onStandardOutput");
 
     QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("demo ") << true;
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("tkwhost " TKW_VERSION "\n") << true;
     QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("no command given") << false;
     QTest::newRow("unknown command") << QStringList{QStringLiteral("convert")} << 2 << QStringLiteral("unknown command \"convert\"") << false;
     QTest::newRow("two commands") << QStringList{QStringLiteral("demo"), QStringLiteral("demo")} << 2
@@ -181,6 +347,14 @@ void tst_TKWHost::failures_data()
                                     << QStringLiteral("no region folder \"Atlantis\"");
     QTest::newRow("work folder in use") << QStringList{QStringLiteral("--work"), QStringLiteral(TKW_DATA_DIR)}
                                         << QStringLiteral("is not empty");
+    QTest::newRow("work folder that cannot be made")
+        << QStringList{QStringLiteral("--work"), QStringLiteral("/proc/tkwhost-work")}
+        << QStringLiteral("cannot make the folder \"/proc/tkwhost-work\": No such file or directory");
+    QTest::newRow("work folder below a file")
+        << QStringList{QStringLiteral("--work"), QStringLiteral(TKW_HOST_FILE "/work")}
+        << QStringLiteral("cannot make the folder \"" TKW_HOST_FILE "/work\": \"" TKW_HOST_FILE "\": a file is in the way");
+    QTest::newRow("work folder is a file") << QStringList{QStringLiteral("--work"), QStringLiteral(TKW_HOST_FILE)}
+                                           << QStringLiteral("cannot make the folder \"" TKW_HOST_FILE "\": a file is in the way");
 }
 
 // Each failure ends the demo with exit code 1 and a message on the standard error.
@@ -193,6 +367,168 @@ void tst_TKWHost::failures()
     QVERIFY2(run.err.startsWith(QStringLiteral("tkwhost: ")) || run.err.contains(QStringLiteral("\ntkwhost: ")), qPrintable(run.err));
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(!run.out.contains(QStringLiteral("Demo finished")));
+}
+
+void tst_TKWHost::brokenSample_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+
+    // an empty content removes the file
+    QTest::newRow("job file missing")
+        << QStringLiteral("KDSFiles/Job3.KDS") << QByteArray()
+        << QStringLiteral("open every unit project: the unit \"Earthworks and foundations\" cannot be opened: "
+                          "<sample>/KDSFiles/Job3.KDS: No such file or directory");
+    QTest::newRow("job file no model file")
+        << QStringLiteral("KDSFiles/Job3.KDS") << QByteArray("not a model")
+        << QStringLiteral("\"<sample>/KDSFiles/Job3.KDS\": it is no model file");
+    QTest::newRow("no sample project") << QString() << QByteArray()
+                                       << QStringLiteral("the sample project \"<sample>\" does not exist");
+}
+
+// A broken sample fails the demo with the sample's file and what is wrong with it; the temporary
+// copy the host read is gone by then, so no message names it.
+void tst_TKWHost::brokenSample()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("data"));
+    const QString sample = data + QStringLiteral("/samples/measurement");
+    QVERIFY(copyTree(QStringLiteral(TKW_DATA_DIR), data));
+    const QString broken = sample + QLatin1Char('/') + file;
+    if (file.isEmpty()) {
+        QVERIFY(QDir(sample).removeRecursively());
+    } else if (content.isEmpty()) {
+        QVERIFY(QFile::remove(broken));
+    } else {
+        QFile out(broken);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(content) == content.size());
+    }
+    Launch launch;
+    launch.temporaryFolder = folder.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(launch.temporaryFolder));
+
+    const Run run = runHost({QStringLiteral("demo"), QStringLiteral("--data"), data}, launch);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message.replace(QStringLiteral("<sample>"), sample)), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(launch.temporaryFolder) && !run.out.contains(launch.temporaryFolder), qPrintable(run.out + run.err));
+    QCOMPARE(entriesBelow(launch.temporaryFolder), QStringList());
+}
+
+// A full disk under the results is a failure with the system's reason, not a success.
+void tst_TKWHost::failedWriteOfTheResults()
+{
+    QTemporaryDir folder;
+    Launch launch;
+    launch.temporaryFolder = folder.path();
+    launch.standardOutputFile = QStringLiteral("/dev/full");
+    const Run run = runHost({QStringLiteral("demo")}, launch);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("tkwhost: cannot write the results to the standard output: No space left on device")),
+             qPrintable(run.err));
+    QCOMPARE(entriesBelow(launch.temporaryFolder), QStringList());
+}
+
+// An installed tree's samples may be read-only; the user edits the copies. (Run as root, a copy that
+// keeps the original's permissions is writable anyway: the fault shows for other users.)
+void tst_TKWHost::copiesOfReadOnlySamplesAreWritable()
+{
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("data"));
+    const QString work = folder.filePath(QStringLiteral("work"));
+    QVERIFY(copyTree(QStringLiteral(TKW_DATA_DIR), data));
+    const QString samples = data + QStringLiteral("/samples");
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions enterable = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    setPermissionsBelow(samples, readable, readable | enterable);
+    const Run run = runHost({QStringLiteral("demo"), QStringLiteral("--data"), data, QStringLiteral("--work"), work});
+    setPermissionsBelow(samples, readable | QFileDevice::WriteOwner, readable | enterable | QFileDevice::WriteOwner);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    const QStringList copies = entriesBelow(work);
+    QVERIFY(copies.contains(work + QStringLiteral("/KDSFiles/Job3.KDS")));
+    for (const QString &copy : copies)
+        QVERIFY2(QFileInfo(copy).permissions() & QFileDevice::WriteOwner, qPrintable(copy));
+}
+
+void tst_TKWHost::interruption_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("givenWorkFolder");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("Ctrl-C") << int(SIGINT) << false << 130;
+    QTest::newRow("termination request") << int(SIGTERM) << false << 128 + SIGTERM;
+    QTest::newRow("Ctrl-C with --work") << int(SIGINT) << true << 130;
+}
+
+// Stopped by the user, the host removes its temporary work folder and ends as a shell expects; a
+// work folder the user gave stays.
+void tst_TKWHost::interruption()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(bool, givenWorkFolder);
+    QFETCH(int, exitCode);
+    QTemporaryDir folder;
+    Launch launch;
+    launch.temporaryFolder = folder.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(launch.temporaryFolder));
+    const QString work = givenWorkFolder ? folder.filePath(QStringLiteral("work")) : QString();
+    QStringList arguments{QStringLiteral("demo")};
+    if (givenWorkFolder)
+        arguments << QStringLiteral("--work") << work;
+
+    const Interruption run = interruptHost(arguments, launch, work, signalNumber);
+    QVERIFY(run.started);
+    QVERIFY2(WIFEXITED(run.status), qPrintable(QStringLiteral("status %1\n").arg(run.status) + run.err));
+    QCOMPARE(WEXITSTATUS(run.status), exitCode);
+    QVERIFY2(run.err.contains(QStringLiteral("tkwhost: interrupted")), qPrintable(run.err));
+    QCOMPARE(entriesBelow(launch.temporaryFolder), QStringList());
+    if (givenWorkFolder)
+        QVERIFY(QFileInfo(work).isDir());
+}
+
+void tst_TKWHost::findsPluginAndDataWhereInstalled_data()
+{
+    QTest::addColumn<QStringList>("plugins");
+    QTest::addColumn<bool>("installedData");
+    QTest::addColumn<QString>("pluginFound");
+
+    const QString name = QFileInfo(QStringLiteral(TKW_PLUGIN_FILE)).fileName();
+    QTest::newRow("build tree") << QStringList{QStringLiteral("bin/") + name} << false << QStringLiteral("bin/") + name;
+    QTest::newRow("installed") << QStringList{QStringLiteral("lib/") + name} << true << QStringLiteral("lib/") + name;
+    QTest::newRow("build tree before installed") << QStringList{QStringLiteral("bin/") + name, QStringLiteral("lib/") + name}
+                                                 << true << QStringLiteral("bin/") + name;
+}
+
+// Without --plugin and --data the host looks relative to where it is: the plug-in beside it, else in
+// ../lib; the data in ../share/TKWService/data, else the source tree's.
+void tst_TKWHost::findsPluginAndDataWhereInstalled()
+{
+    QFETCH(QStringList, plugins);
+    QFETCH(bool, installedData);
+    QFETCH(QString, pluginFound);
+    QTemporaryDir prefix;
+    const QString program = prefix.filePath(QStringLiteral("bin/tkwhost"));
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))) && QFile::copy(QStringLiteral(TKW_HOST_FILE), program));
+    for (const QString &plugin : qAsConst(plugins)) {
+        QVERIFY(QDir().mkpath(QFileInfo(prefix.filePath(plugin)).path()));
+        QVERIFY(QFile::copy(QStringLiteral(TKW_PLUGIN_FILE), prefix.filePath(plugin)));
+    }
+    const QString data = installedData ? prefix.filePath(QStringLiteral("share/TKWService/data")) : QStringLiteral(TKW_DATA_DIR);
+    if (installedData)
+        QVERIFY(copyTree(QStringLiteral(TKW_DATA_DIR), data));
+
+    Launch launch;
+    launch.program = program;
+    const Run run = runHost({QStringLiteral("demo")}, launch);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString missing = firstMissingLine(run.out, {QStringLiteral("Plug-in: ") + prefix.filePath(pluginFound),
+                                                       QStringLiteral("Install root: ") + data, QStringLiteral("Demo finished")});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 QTEST_GUILESS_MAIN(tst_TKWHost)

@@ -145,6 +145,7 @@ void tst_TKWJobServices::jobKindsAndTheirParts()
     QCOMPARE(htw != nullptr, outsideContract);
     QCOMPARE(dynamic_cast<TKWHTWJobProjectServicePlugin *>(plugin) != nullptr, outsideContract);
     QVERIFY(dynamic_cast<TKWJobProjectServicePlugin *>(plugin));
+    QCOMPARE(plugin->getBizServicePluginFacade(), base->getRegionPluginFacade());
     if (htw) {
         ITKWHTWJobProJectService *htwProjectService = htw->getTKWHTWJobProjectService();
         QCOMPARE(static_cast<IPRXJobProjectService *>(htwProjectService), projectService);

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void cleanup();
     void observedFields_data();
     void observedFields();
+    void reopenObservesTheFieldsOfTheNewTaxMethod_data();
+    void reopenObservesTheFieldsOfTheNewTaxMethod();
     void insertedResource_data();
     void insertedResource();
     void changedResource_data();
@@ -117,6 +119,37 @@ void tst_TKWResourceSinks::observedFields()
     QCOMPARE(job.model.fieldTriggers(dbnBusinessDB, ptnResource, c_sMarketRate).size(), taxJob ? 1 : 0);
     // the OSM quantity has the framework's sink beside the field sink
     QCOMPARE(job.model.fieldTriggers(dbnBusinessDB, ptnResource, QStringLiteral("OSMQuantity")).size(), 2);
+}
+
+void tst_TKWResourceSinks::reopenObservesTheFieldsOfTheNewTaxMethod_data()
+{
+    QTest::addColumn<bool>("taxFirst");
+    QTest::addColumn<int>("count");
+    QTest::newRow("tax job reopened without tax") << true << 21;
+    QTest::newRow("job without tax reopened with tax") << false << 27;
+}
+
+// Each open watches the fields of the tax method the job has then: a second open neither keeps the
+// first open's tax fields nor adds its fields a second time.
+void tst_TKWResourceSinks::reopenObservesTheFieldsOfTheNewTaxMethod()
+{
+    QFETCH(bool, taxFirst);
+    QFETCH(int, count);
+    Host host;
+    OpenBid bid(host);
+    OpenJob job(host, &bid, taxJobModel(taxFirst));
+    KDSRecord resource = addResource(job.model, true);
+    job.service->close();
+    KDSPropTable(table(job.model, ptnOption)).setValue(QStringLiteral("TaxMethod"), taxFirst ? 0 : 1);
+    job.service->open(nullptr, job.model, QString(), QString(), false, false);
+
+    QCOMPARE(int(job.projectService()->getObserverFields().size()), count);
+    QCOMPARE(job.model.fieldTriggers(dbnBusinessDB, ptnResource, c_sMarketRate).size(), taxFirst ? 0 : 1);
+    QCOMPARE(job.model.fieldTriggers(dbnBusinessDB, ptnResource, QStringLiteral("Spec")).size(), 1);
+    int pushes = 0;
+    PlatformHooks::instance().dealRegionMergeResFields = [&](const KDSModel &, const KDSTableSchema &, QStringList &) { ++pushes; };
+    resource.setValue(c_sMarketRate, 6.0);
+    QCOMPARE(pushes, taxFirst ? 0 : 1);
 }
 
 void tst_TKWResourceSinks::insertedResource_data()

@@ -180,6 +180,20 @@ inline KDSModel buildModel()
     addRow(lmm, 97, {{"NormItemID", 90}, {"JL_ContractBudgetBaseQuantity", 7}, {"BudgetBaseQuantity", declared}});
     addRow(lmm, 98, {{"NormItemID", 91}, {"JL_ContractBudgetBaseQuantity", 7}, {"BudgetBaseQuantity", declared}});
     addRow(lmm, 99, {{"JL_ContractBudgetBaseQuantity", 8}, {"BudgetBaseQuantity", declared}});
+
+    // one name in two namespaces, and a namespace of the business database in a second database too:
+    // "Item" alone is ambiguous, "FBFX:Item" is not
+    KDSTable fbfxItem = db.addTable(makeSchema("ItemID", {{"Amount", dtFloat}, {"OtherID", dtInteger, fkData, "Item"}}),
+                                    QStringLiteral("FBFX"), QStringLiteral("Item"));
+    addRow(fbfxItem, 200, {{"Amount", 1}});
+    addRow(fbfxItem, 201, {{"Amount", 2}, {"OtherID", 200}});
+    KDSTable csxmItem = db.addTable(makeSchema("ItemID", {{"Amount", dtFloat}}), QStringLiteral("CSXM"), QStringLiteral("Item"));
+    addRow(csxmItem, 210, {{"Amount", 10}});
+    KDSDatabase project = model.addDatabase(QStringLiteral("ProjectDB"));
+    KDSTable projectItem = project.addTable(makeSchema("ItemID", {{"Amount", dtFloat}}), QStringLiteral("FBFX"), QStringLiteral("Item"));
+    addRow(projectItem, 300, {{"Amount", 100}});
+    KDSTable rate = project.addTable(makeSchema("RateID", {{"Value", dtFloat}}), QStringLiteral("JL"), QStringLiteral("Rate"));
+    addRow(rate, 310, {{"Value", 5}});
     return model;
 }
 

@@ -155,6 +155,7 @@ void tst_KDSExpr::conditions_data()
     QTest::newRow("aggregate of a table of the model")
         << "JL_Period" << "Summary.JL_DeclareAmount[(GrossRateTypeID > 1000800) and (GrossRateTypeID < 1000900)].Sum = 60" << "50,51,52";
     QTest::newRow("empty sum is 0") << "Resource" << "ResourceDetail.ResID[RowID = 5].Sum = 0" << "10,11,12,13,14";
+    QTest::newRow("sum over a table by its full name") << "JL_Period" << "FBFX:Item.Amount[ItemID = 201].Sum = 2" << "50,51,52";
 }
 
 void tst_KDSExpr::conditions()
@@ -188,6 +189,12 @@ void tst_KDSExpr::evalExpr_data()
     QTest::newRow("sum over the model") << "Resource" << 10 << "Summary.JL_DeclareAmount[SummaryID=21].Sum" << QVariant(10.0);
     QTest::newRow("sum with a bracketed condition")
         << "Resource" << 10 << "Summary.JL_DeclareAmount[(SummaryID=21) and (GrossRateTypeID > 0)].Sum + 1" << QVariant(11.0);
+    QTest::newRow("full name: the own database's table first")
+        << "Resource" << 10 << "FBFX:Item.Amount[ItemID > 0].Sum" << QVariant(3.0);
+    QTest::newRow("full name of the other namespace") << "Resource" << 10 << "CSXM:Item.Amount[1 = 1].Sum" << QVariant(10.0);
+    QTest::newRow("full name ignores case") << "Resource" << 10 << "csxm:ITEM.Amount[1 = 1].Sum" << QVariant(10.0);
+    QTest::newRow("full name of another database") << "Resource" << 10 << "JL:Rate.Value[1 = 1].Sum" << QVariant(5.0);
+    QTest::newRow("bare name of one table in another database") << "Resource" << 10 << "Rate.Value[1 = 1].Sum" << QVariant(5.0);
     QTest::newRow("precedence") << "Resource" << 10 << "1 + 2 * 3 - 4 / 2" << QVariant(5.0);
     QTest::newRow("negative leading point") << "Resource" << 10 << "-.2" << QVariant(-0.2);
     QTest::newRow("exponent") << "Resource" << 10 << "1e-05 * 2" << QVariant(2e-05);
@@ -246,6 +253,10 @@ void tst_KDSExpr::fieldValues_data()
         << "Summary" << 24 << "JL_DeclareBaseAmount" << QString() << QVariant(10.0);
     QTest::newRow("aggregate of a missing table") << "Summary" << 24 << "JL_DeclareBaseAmount"
                                                   << "Nope.JL_DeclareAmount[SummaryID=21].Sum" << QVariant();
+    QTest::newRow("aggregate by full name") << "Summary" << 24 << "JL_DeclareBaseAmount"
+                                            << "CSXM:Item.Amount[1 = 1].Sum * 2" << QVariant(20.0);
+    QTest::newRow("aggregate of an ambiguous name") << "Summary" << 24 << "JL_DeclareBaseAmount"
+                                                    << "Item.Amount[1 = 1].Sum" << QVariant();
 }
 
 void tst_KDSExpr::fieldValues()
@@ -396,6 +407,13 @@ void tst_KDSExpr::errors_data()
     QTest::newRow("unknown table of an aggregate") << "Resource" << "Nope.ResID[RowID = 1].Sum > 0" << 1 << "unknown table \"Nope\"";
     QTest::newRow("unknown field of an aggregate") << "Resource" << "ResourceDetail.Nope[RowID = 1].Sum > 0" << 1 << "unknown field \"Nope\"";
     QTest::newRow("unknown field inside an aggregate") << "Resource" << "ResourceDetail.ResID[Rowid = 1 and Nope = 2].Sum > 0" << 36 << "unknown field \"Nope\"";
+    const QString ambiguous = QStringLiteral("\"FBFX:Item\" of BusinessDB, \"CSXM:Item\" of BusinessDB and \"FBFX:Item\" of ProjectDB");
+    QTest::newRow("ambiguous table of an aggregate") << "Resource" << "Summary.SummaryID[1 = 1].Sum + Item.Amount[1 = 1].Sum > 0"
+                                                     << 32 << QString(QStringLiteral("the table name \"Item\" is ambiguous: ") + ambiguous);
+    QTest::newRow("ambiguous master table of a reference") << "FBFX:Item" << "~OtherID.Amount = 1" << 1 << ambiguous;
+    QTest::newRow("unknown full name") << "Resource" << "FBFX:Nope.Amount[1 = 1].Sum > 0" << 1 << "unknown table \"FBFX:Nope\"";
+    QTest::newRow("full name as a field") << "Resource" << "FBFX:Item = 1" << 1 << "unknown field \"FBFX:Item\"";
+    QTest::newRow("colon without a name") << "Resource" << "FBFX:.Amount[1 = 1].Sum > 0" << 5 << "unexpected character ':'";
     QTest::newRow("in without a list") << node << "NodeType in 2" << 13 << "expected '['";
     QTest::newRow("is without Null") << node << "PID is 2" << 8 << "expected Null";
     QTest::newRow("nested too deeply") << node << QString(QString(70, QLatin1Char('(')) + QStringLiteral("1") + QString(70, QLatin1Char(')')))

@@ -14,8 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -244,6 +249,45 @@ KDSModel versionAndIdCounter()
     return model;
 }
 
+// The flush seam's fakes: one flush fails (of the file or of its folder), or the process dies while
+// its file is flushed, or another save and load of the same file run in the middle of this one.
+bool g_failFolderFlush = false;
+int failingSync(int fd, bool folder)
+{
+    if (folder != g_failFolderFlush)
+        return ::fsync(fd);
+    errno = EIO;
+    return -1;
+}
+
+int dyingSync(int, bool)
+{
+    ::raise(SIGKILL);
+    return -1;
+}
+
+QString g_nestedPath;
+KDSModel g_nestedModel;
+QStringList g_seenDuringSave;
+int nestingSync(int fd, bool folder)
+{
+    if (!folder && !g_nestedPath.isEmpty()) {
+        const QString path = g_nestedPath;
+        g_nestedPath.clear();
+        KDSModelFile::save(g_nestedModel, path);
+        KDSModelFile::load(path);
+        g_seenDuringSave = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files, QDir::Name);
+    }
+    return ::fsync(fd);
+}
+
+struct SyncCallGuard
+{
+    explicit SyncCallGuard(KDSModelFile::SyncCall call) : previous(KDSModelFile::setSyncCall(call)) {}
+    ~SyncCallGuard() { KDSModelFile::setSyncCall(previous); }
+    KDSModelFile::SyncCall previous;
+};
+
 } // namespace
 
 class tst_KDSModelFile : public QObject
@@ -262,6 +306,12 @@ private Q_SLOTS:
     void fixtureIsRead();
     void failedSaveLeavesOldFile_data();
     void failedSaveLeavesOldFile();
+    void failedFlush_data();
+    void failedFlush();
+    void killedSaveLeftoverIsRemovedLater();
+    void leftoversOfTheFile_data();
+    void leftoversOfTheFile();
+    void runningSaveKeepsItsTemporaryFile();
     void refusedSave_data();
     void refusedSave();
     void badFiles_data();
@@ -476,10 +526,137 @@ void tst_KDSModelFile::failedSaveLeavesOldFile()
 
     QVERIFY2(message.contains(path), qPrintable(message));
     QCOMPARE(readAll(path), before);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Job1.KDS")});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Job1.KDS")});
     // the same save without the limit goes through
     KDSModelFile::save(bigger, path, format);
     QCOMPARE(KDSModelDiff::firstDifference(KDSModelFile::load(path), bigger), QString());
+}
+
+void tst_KDSModelFile::failedFlush_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("file") << false << "could not be flushed";
+    QTest::newRow("folder after the rename") << true << "replaced, but the folder could not be flushed";
+}
+
+// A flush that fails is a failed save: before the rename the old file stays; after it the save still
+// says that the new file may not be on the disk.
+void tst_KDSModelFile::failedFlush()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, expected);
+    const QString path = m_dir->filePath(QStringLiteral("Job1.KDS"));
+    KDSModelFile::save(databasesAndTablesInOrder(), path);
+    const QByteArray before = readAll(path);
+    const KDSModel changed = nestedRowsWithIds();
+    g_failFolderFlush = folder;
+    QString message;
+    {
+        SyncCallGuard failing(&failingSync);
+        try {
+            KDSModelFile::save(changed, path);
+        } catch (const KDSException &e) {
+            message = e.getMessage();
+        }
+    }
+    QVERIFY2(message.contains(path) && message.contains(expected), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Input/output error")), qPrintable(message));
+    if (folder)
+        QCOMPARE(KDSModelDiff::firstDifference(KDSModelFile::load(path), changed), QString());
+    else
+        QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Job1.KDS")});
+}
+
+// A save killed part way leaves its full temporary file; the next save of the file removes it.
+void tst_KDSModelFile::killedSaveLeftoverIsRemovedLater()
+{
+    const QString path = m_dir->filePath(QStringLiteral("Job1.KDS"));
+    KDSModelFile::save(databasesAndTablesInOrder(), path);
+    const QByteArray before = readAll(path);
+    const KDSModel bigger = nestedRowsWithIds();
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        KDSModelFile::setSyncCall(&dyingSync);
+        try {
+            KDSModelFile::save(bigger, path);
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QFileInfo(m_dir->filePath(left.at(1))).size(), qint64(KDSModelFile::toBytes(bigger, KDSModelFile::Binary).size()));
+
+    KDSModelFile::save(bigger, path);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Job1.KDS")});
+}
+
+void tst_KDSModelFile::leftoversOfTheFile_data()
+{
+    QTest::addColumn<bool>("byLoad");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    const struct {
+        const char *row;
+        QString name;
+        bool removed;
+    } cases[] = {
+        {"save of the file by a process that is gone", QStringLiteral("Job1.KDS.kdssave.4242.7"), true},
+        {"save of the file by this process's pid", QStringLiteral("Job1.KDS.kdssave.%1.99").arg(::getpid()), true},
+        {"save of another file", QStringLiteral("Job2.KDS.kdssave.4242.7"), false},
+        {"save of a file whose name ends alike", QStringLiteral("xJob1.KDS.kdssave.4242.7"), false},
+        {"no numbers", QStringLiteral("Job1.KDS.kdssave.old"), false},
+        {"more behind the numbers", QStringLiteral("Job1.KDS.kdssave.1.2.bak"), false},
+        {"backup of the user", QStringLiteral("Job1.KDS.bak"), false},
+    };
+    for (const auto &c : cases) {
+        QTest::addRow("save: %s", c.row) << false << c.name << c.removed;
+        QTest::addRow("load: %s", c.row) << true << c.name << c.removed;
+    }
+}
+
+// Only a temporary file of this file's saves that no running save holds is removed.
+void tst_KDSModelFile::leftoversOfTheFile()
+{
+    QFETCH(bool, byLoad);
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    const QString path = m_dir->filePath(QStringLiteral("Job1.KDS"));
+    KDSModelFile::save(databasesAndTablesInOrder(), path);
+    writeAll(m_dir->filePath(name), "left over");
+    if (byLoad)
+        KDSModelFile::load(path);
+    else
+        KDSModelFile::save(databasesAndTablesInOrder(), path);
+    QCOMPARE(QFile::exists(m_dir->filePath(name)), !removed);
+}
+
+// A second save and a load of the same file while a save runs keep the running save's temporary file,
+// which then replaces the file as usual.
+void tst_KDSModelFile::runningSaveKeepsItsTemporaryFile()
+{
+    const QString path = m_dir->filePath(QStringLiteral("Job1.KDS"));
+    const KDSModel first = nestedRowsWithIds();
+    g_nestedModel = databasesAndTablesInOrder();
+    g_nestedPath = path;
+    g_seenDuringSave.clear();
+    {
+        SyncCallGuard nesting(&nestingSync);
+        KDSModelFile::save(first, path);
+    }
+    g_nestedModel = KDSModel();
+    QCOMPARE(g_seenDuringSave.size(), 2);
+    QCOMPARE(g_seenDuringSave.at(0), QStringLiteral("Job1.KDS"));
+    QVERIFY2(g_seenDuringSave.at(1).startsWith(QStringLiteral("Job1.KDS.kdssave.")), qPrintable(g_seenDuringSave.at(1)));
+    QCOMPARE(KDSModelDiff::firstDifference(KDSModelFile::load(path), first), QString());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Job1.KDS")});
 }
 
 void tst_KDSModelFile::refusedSave_data()

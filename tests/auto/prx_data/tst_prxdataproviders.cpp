@@ -212,8 +212,8 @@ void tst_PRXDataProviders::loadFromPathReadsTheBidFile()
 {
     QTemporaryDir dir;
     QList<int> ids;
-    TKW_SAVE_MODEL_OR_SKIP(projectModel(&ids), dir.filePath(QStringLiteral("A.KDS")));
-    TKW_SAVE_MODEL_OR_SKIP(bidModel(), dir.filePath(QStringLiteral("B.KDS")));
+    TKW_SAVE_MODEL(projectModel(&ids), dir.filePath(QStringLiteral("A.KDS")));
+    TKW_SAVE_MODEL(bidModel(), dir.filePath(QStringLiteral("B.KDS")));
     PRXBaseBidDataProvider provider;
     QVERIFY(provider.loadFromPath(dir.path()));
     QCOMPARE(provider.getBidFile(), dir.filePath(QStringLiteral("A.KDS")));

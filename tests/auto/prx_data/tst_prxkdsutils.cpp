@@ -1,6 +1,5 @@
 #include "KDSException.h"
 #include "KDSField.h"
-#include "ModelFiles.h"
 #include "PRXKDSUtils.h"
 #include "PRXNameConsts.h"
 #include "PRXShareKDSUtils.h"
@@ -165,7 +164,6 @@ void tst_PRXKDSUtils::nullModelIsNotSaved()
 
 void tst_PRXKDSUtils::modelFileRoundTrip()
 {
-    TKW_REQUIRE_MODEL_FILES();
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(QStringLiteral("Bid")));
     Tables t;

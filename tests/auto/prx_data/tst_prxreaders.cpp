@@ -303,7 +303,7 @@ void tst_PRXReaders::bidReadSyncsEveryJob()
     MemoryBidProvider files(reader.model);
     files.setWorkPath(dir.path(), true);
     files.initFileInfos();
-    TKW_SAVE_MODEL_OR_SKIP(jobModel(), files.findJobFileInfo(unitB)->getPRXFile()); // unit A has no file
+    TKW_SAVE_MODEL(jobModel(), files.findJobFileInfo(unitB)->getPRXFile()); // unit A has no file
 
     IPRXBidDataProvider *provider = nullptr;
     bool updated = false;
@@ -399,7 +399,7 @@ void tst_PRXReaders::jobReadLoadsFile()
     const QString file = dir.filePath(QStringLiteral("Job1.KDS"));
     KDSModel model = jobModel();
     model.findTable(dbnBusinessDB, ptnOption).record(0).setValue(QStringLiteral("JobName"), QStringLiteral("Saved"));
-    TKW_SAVE_MODEL_OR_SKIP(model, file);
+    TKW_SAVE_MODEL(model, file);
     Host host;
     PRXBaseJobProjectReader reader(&host.context, host.plugins.list());
     QString password;

@@ -5,11 +5,9 @@
 #include "PRXBaseBidProjectService.h"
 #include "PRXBaseJobProjectService.h"
 #include "PRXBaseServicePlugin.h"
-#include "PRXBidInfo.h"
 #include "PRXBidOption.h"
 #include "PRXBidOptionPlugin.h"
 #include "PRXBizServiceRegionPluginFacade.h"
-#include "PRXConfigInfo.h"
 #include "PRXJobContextProxy.h"
 #include "PRXJobInfo.h"
 #include "PRXJobOption.h"
@@ -17,15 +15,17 @@
 #include "PRXMultiCommandLog.h"
 #include "PRXNameConsts.h"
 #include "PRXPluginContainer.h"
-#include "PRXServiceKDSEngineLoader.h"
 #include "PlatformTrace.h"
 #include "TKWBidProjectServicePlugin.h"
 #include "TKWBidResouceServicePlugin.h"
 #include "TKWHTWJobProjectServicePlugin.h"
 #include "TKWJobHTProjectServicePlugin.h"
+#include "TKWJobProjectServicePlugin.h"
 #include "TestModels.h"
 
 #include <QtTest>
+
+#include <functional>
 
 using namespace tkwtest;
 
@@ -74,6 +74,16 @@ KDSModel jobWithOption(const QVariant &taxMethod, const QVariant &bqdbID, const 
     return model;
 }
 
+// A hook of a plug-in run on a bid node; it answers what the hook answered as text, empty for none.
+using BidHook = std::function<QString(TKWBidProjectServicePlugin &, const KDSRecord &)>;
+using JobHTHook = std::function<QString(TKWJobHTProjectServicePlugin &)>;
+using MakePlugin = std::function<PRXServicePlugin *(IVNOBizServiveRegionPluginFacade *)>;
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 // A job project service with a model of the test's choosing.
 class ModelJobProjectService : public PRXBaseJobProjectService
 {
@@ -87,6 +97,10 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(BidHook)
+Q_DECLARE_METATYPE(JobHTHook)
+Q_DECLARE_METATYPE(MakePlugin)
+
 class tst_PRXPlugins : public QObject
 {
     Q_OBJECT
@@ -95,24 +109,23 @@ private Q_SLOTS:
     void init();
     void regionPluginsInListOrder();
     void pluginWithoutFacadeHasAnEmptyOne();
+    void registrationIsCounted_data();
     void registrationIsCounted();
+    void jobPluginInterfaces();
     void servicePluginTellsRegistrars();
     void bidAllowQueries_data();
     void bidAllowQueries();
+    void bidProductHooks_data();
     void bidProductHooks();
-    void bidProductHooksWithoutRegions();
+    void jobHTHooks_data();
     void jobHTHooks();
-    void jobHTHooksWithoutRegions();
-    void jobPluginClasses();
     void optionAnswers_data();
     void optionAnswers();
     void bidOptionSwitches();
     void pluginContainer();
     void commandLog();
-    void bidInfoIsSettable();
     void jobInfoReadsModelUnlessSet();
     void jobContextProxy();
-    void engineLoaderRecordsCall();
 };
 
 void tst_PRXPlugins::init()
@@ -139,21 +152,59 @@ void tst_PRXPlugins::pluginWithoutFacadeHasAnEmptyOne()
     PRXServicePlugin plugin(static_cast<IVNOBizServiveRegionPluginFacade *>(nullptr));
     QVERIFY(plugin.getBizServicePluginFacade());
     QVERIFY(plugin.getBizServicePluginFacade()->regionPlugins().isEmpty());
+    QVERIFY(TKWJobHTProjectServicePlugin(nullptr).getAfterServiceOpenModelPluginContainer()->isEmpty());
 }
 
+void tst_PRXPlugins::registrationIsCounted_data()
+{
+    QTest::addColumn<MakePlugin>("make");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("bid resources") << MakePlugin([](IVNOBizServiveRegionPluginFacade *f) -> PRXServicePlugin * {
+        return new TKWBidResouceServicePlugin(f);
+    }) << "TKWBidResouceServicePlugin";
+    QTest::newRow("job inside the contract") << MakePlugin([](IVNOBizServiveRegionPluginFacade *f) -> PRXServicePlugin * {
+        return new TKWJobProjectServicePlugin(f);
+    }) << "TKWJobProjectServicePlugin";
+    QTest::newRow("job outside the contract") << MakePlugin([](IVNOBizServiveRegionPluginFacade *f) -> PRXServicePlugin * {
+        return new TKWHTWJobProjectServicePlugin(f);
+    }) << "TKWHTWJobProjectServicePlugin";
+    QTest::newRow("contract apply") << MakePlugin([](IVNOBizServiveRegionPluginFacade *f) -> PRXServicePlugin * {
+        return new TKWJobHTProjectServicePlugin(f);
+    }) << "TKWJobHTProjectServicePlugin";
+}
+
+// Each plug-in object keeps the facade it is given, counts its registrations (never below zero) and
+// records them under its own class name.
 void tst_PRXPlugins::registrationIsCounted()
 {
+    QFETCH(MakePlugin, make);
+    QFETCH(QString, className);
     FakeRegionPluginFacade facade;
-    TKWBidResouceServicePlugin plugin(&facade);
-    QCOMPARE(plugin.getBizServicePluginFacade(), static_cast<IVNOBizServiveRegionPluginFacade *>(&facade));
-    plugin.doRegisterRegionPlugin();
-    QCOMPARE(plugin.registeredCount(), 1);
-    plugin.unRegisterRegionPlugin();
-    plugin.unRegisterRegionPlugin();
-    QCOMPARE(plugin.registeredCount(), 0);
-    QCOMPARE(PlatformTrace::entries(), (QStringList{QStringLiteral("TKWBidResouceServicePlugin::doRegisterRegionPlugin()"),
-                                                    QStringLiteral("TKWBidResouceServicePlugin::unRegisterRegionPlugin()"),
-                                                    QStringLiteral("TKWBidResouceServicePlugin::unRegisterRegionPlugin()")}));
+    const std::unique_ptr<PRXServicePlugin> plugin(make(&facade));
+    QCOMPARE(plugin->getBizServicePluginFacade(), static_cast<IVNOBizServiveRegionPluginFacade *>(&facade));
+    plugin->doRegisterRegionPlugin();
+    QCOMPARE(plugin->registeredCount(), 1);
+    plugin->unRegisterRegionPlugin();
+    plugin->unRegisterRegionPlugin();
+    QCOMPARE(plugin->registeredCount(), 0);
+    QCOMPARE(PlatformTrace::entries(), (QStringList{className + QStringLiteral("::doRegisterRegionPlugin()"),
+                                                    className + QStringLiteral("::unRegisterRegionPlugin()"),
+                                                    className + QStringLiteral("::unRegisterRegionPlugin()")}));
+}
+
+// The job plug-ins answer to the interfaces of their kind only.
+void tst_PRXPlugins::jobPluginInterfaces()
+{
+    FakeRegionPluginFacade facade;
+    TKWHTWJobProjectServicePlugin outside(&facade);
+    TKWJobHTProjectServicePlugin apply(&facade);
+    IPRXJobProjectServicePlugin *asJob = &outside;
+    QVERIFY(dynamic_cast<ITKWJobHTWProjectServicePlugin *>(asJob));
+    QVERIFY(dynamic_cast<ITKWJobProjectServicePlugin *>(asJob));
+    QVERIFY(!dynamic_cast<ITKWJobHTProjectServicePlugin *>(asJob));
+    asJob = &apply;
+    QVERIFY(dynamic_cast<ITKWJobHTProjectServicePlugin *>(asJob));
+    QVERIFY(!dynamic_cast<ITKWJobProjectServicePlugin *>(asJob));
 }
 
 void tst_PRXPlugins::servicePluginTellsRegistrars()
@@ -213,8 +264,61 @@ void tst_PRXPlugins::bidAllowQueries()
     }
 }
 
+void tst_PRXPlugins::bidProductHooks_data()
+{
+    QTest::addColumn<BidHook>("hook");
+    QTest::addColumn<QString>("call");          // what a region sees; "#" stands for the bid node's id
+    QTest::addColumn<bool>("firstOnly");        // a query the first region answers alone
+    QTest::addColumn<QString>("withRegions");
+    QTest::addColumn<QString>("withoutRegions");
+
+    QTest::newRow("before convert") << BidHook([](TKWBidProjectServicePlugin &p, const KDSRecord &node) {
+        p.doBeforeConvertPRXJob(KDSModel(), node.model(), true, nullptr);
+        return QString();
+    }) << "doBeforeConvertPRXJob(1)" << false << QString() << QString();
+    QTest::newRow("after convert") << BidHook([](TKWBidProjectServicePlugin &p, const KDSRecord &) {
+        p.doAfterConvertPRXJob(KDSModel(), KDSModel());
+        return QString();
+    }) << "doAfterConvertPRXJob" << false << QString() << QString();
+    QTest::newRow("after add to the bid") << BidHook([](TKWBidProjectServicePlugin &p, const KDSRecord &node) {
+        p.doAfterAddPRXJobToBid(KDSModel(), node, KDSModel(), KDSRecord());
+        return QString();
+    }) << "doAfterAddPRXJobToBid(#)" << false << QString() << QString();
+    QTest::newRow("region file by key") << BidHook([](TKWBidProjectServicePlugin &p, const KDSRecord &) {
+        QString path;
+        p.doGetRegionKDSFileByKey(path, QStringLiteral("TKWBidCost"));
+        return path;
+    }) << "doGetRegionKDSFileByKey(TKWBidCost)" << false << "/region/BidCost.KDS" << QString();
+    QTest::newRow("bid cost schema") << BidHook([](TKWBidProjectServicePlugin &p, const KDSRecord &node) {
+        return p.getBidCostSchemaFileName(node, 3);
+    }) << "getBidCostSchemaFileName(3)" << true << "Bid\\Region.KDF" << "Bid\\JL_BidCost.KDF";
+    QTest::newRow("deal with the bid cost table") << BidHook([](TKWBidProjectServicePlugin &p, const KDSRecord &node) {
+        p.dealBidCostTable(KDSTable(), node);
+        return QString();
+    }) << "dealBidCostTable(#)" << false << QString() << QString();
+    // the second region turns the sum off; without regions the caller's value stays, either way
+    QTest::newRow("sum contract amount, asked with true") << BidHook([](TKWBidProjectServicePlugin &p, const KDSRecord &node) {
+        bool isSum = true;
+        p.doQueryIsSumContractAmount(node, isSum);
+        return yesNo(isSum);
+    }) << "doQueryIsSumContractAmount(1)" << false << "false" << "true";
+    QTest::newRow("sum contract amount, asked with false") << BidHook([](TKWBidProjectServicePlugin &p, const KDSRecord &node) {
+        bool isSum = false;
+        p.doQueryIsSumContractAmount(node, isSum);
+        return yesNo(isSum);
+    }) << "doQueryIsSumContractAmount(0)" << false << "false" << "false";
+}
+
+// Every hook reaches the region plug-ins in order, or the first alone for the queries it answers;
+// without region plug-ins it gives the product's default.
 void tst_PRXPlugins::bidProductHooks()
 {
+    QFETCH(BidHook, hook);
+    QFETCH(QString, call);
+    QFETCH(bool, firstOnly);
+    QFETCH(QString, withRegions);
+    QFETCH(QString, withoutRegions);
+
     FakeRegionPluginFacade facade;
     FakeBidProjectRegionPlugin first, second;
     first.schemaFileName = QStringLiteral("Bid\\Region.KDF");
@@ -224,48 +328,71 @@ void tst_PRXPlugins::bidProductHooks()
     facade.addPlugin(&first);
     facade.addPlugin(&second);
     TKWBidProjectServicePlugin plugin(&facade, nullptr);
-
     KDSModel bid = bidModel();
     const KDSRecord node = addBidNode(bid, QStringLiteral("Unit"), 2);
-    plugin.doBeforeConvertPRXJob(KDSModel(), bid, true, nullptr);
-    plugin.doAfterConvertPRXJob(KDSModel(), KDSModel());
-    plugin.doAfterAddPRXJobToBid(KDSModel(), node, KDSModel(), KDSRecord());
-    QString path;
-    plugin.doGetRegionKDSFileByKey(path, QStringLiteral("TKWBidCost"));
-    QCOMPARE(path, QStringLiteral("/region/BidCost.KDS"));
-    QCOMPARE(plugin.getBidCostSchemaFileName(node, 3), QStringLiteral("Bid\\Region.KDF"));
-    plugin.dealBidCostTable(KDSTable(), node);
-    bool isSum = true;
-    plugin.doQueryIsSumContractAmount(node, isSum);
-    QVERIFY(!isSum);
+    call.replace(QLatin1Char('#'), QString::number(node.id()));
 
-    const QString id = QString::number(node.id());
-    QCOMPARE(first.calls, (QStringList{QStringLiteral("doBeforeConvertPRXJob(1)"), QStringLiteral("doAfterConvertPRXJob"),
-                                       QStringLiteral("doAfterAddPRXJobToBid(%1)").arg(id),
-                                       QStringLiteral("doGetRegionKDSFileByKey(TKWBidCost)"),
-                                       QStringLiteral("getBidCostSchemaFileName(3)"), QStringLiteral("dealBidCostTable(%1)").arg(id),
-                                       QStringLiteral("doQueryIsSumContractAmount(1)")}));
-    QVERIFY(!second.calls.contains(QStringLiteral("getBidCostSchemaFileName(3)")));
-    QVERIFY(second.calls.contains(QStringLiteral("dealBidCostTable(%1)").arg(id)));
+    QCOMPARE(hook(plugin, node), withRegions);
+    QCOMPARE(first.calls, QStringList{call});
+    QCOMPARE(second.calls, firstOnly ? QStringList() : QStringList{call});
+    TKWBidProjectServicePlugin alone(nullptr, nullptr);
+    QCOMPARE(hook(alone, node), withoutRegions);
 }
 
-void tst_PRXPlugins::bidProductHooksWithoutRegions()
+void tst_PRXPlugins::jobHTHooks_data()
 {
-    TKWBidProjectServicePlugin plugin(nullptr, nullptr);
-    QString path;
-    plugin.doGetRegionKDSFileByKey(path, QStringLiteral("TKWBidCost"));
-    QVERIFY(path.isEmpty());
-    QCOMPARE(plugin.getBidCostSchemaFileName(KDSRecord(), 0), QStringLiteral("Bid\\JL_BidCost.KDF"));
-    bool isSum = true;
-    plugin.doQueryIsSumContractAmount(KDSRecord(), isSum);
-    QVERIFY(isSum);
-    isSum = false;
-    plugin.doQueryIsSumContractAmount(KDSRecord(), isSum);
-    QVERIFY(!isSum);
+    QTest::addColumn<JobHTHook>("hook");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("firstOnly");
+    QTest::addColumn<QString>("withRegions");
+    QTest::addColumn<QString>("withoutRegions");
+
+    QTest::newRow("sync table names") << JobHTHook([](TKWJobHTProjectServicePlugin &p) {
+        QStringList names;
+        p.getSyncTableNames(names);
+        return names.join(QLatin1Char(','));
+    }) << "getSyncTableNames" << false << "A,B" << QString();
+    QTest::newRow("skip adjusting market rates") << JobHTHook([](TKWJobHTProjectServicePlugin &p) {
+        return yesNo(p.isSkipAdjustMarketRate(KDSTable()));
+    }) << "isSkipAdjustMarketRate" << true << "true" << "false";
+    QTest::newRow("sum contract amount") << JobHTHook([](TKWJobHTProjectServicePlugin &p) {
+        return yesNo(p.isSumContractAmount(KDSRecord()));
+    }) << "isSumContractAmount" << true << "false" << "true";
+    const struct {
+        const char *call;
+        void (*run)(TKWJobHTProjectServicePlugin &);
+    } notifications[] = {
+        {"afterSyncNormItem", [](TKWJobHTProjectServicePlugin &p) { p.afterSyncNormItem(KDSRecord(), KDSRecord()); }},
+        {"afterSyncMeasureNormItem", [](TKWJobHTProjectServicePlugin &p) { p.afterSyncMeasureNormItem(KDSRecord(), KDSRecord()); }},
+        {"afterSyncTables", [](TKWJobHTProjectServicePlugin &p) {
+             KDSDatabase a, b;
+             p.afterSyncTables(a, b);
+         }},
+        {"afterApplyToJob", [](TKWJobHTProjectServicePlugin &p) { p.afterApplyToJob(); }},
+        {"afterSyncResource(1)", [](TKWJobHTProjectServicePlugin &p) { p.afterSyncResource(KDSRecord(), KDSRecord(), true); }},
+        {"afterSyncBQItem(0)", [](TKWJobHTProjectServicePlugin &p) { p.afterSyncBQItem(KDSRecord(), KDSRecord(), false); }},
+        {"afterSyncLMMDetail", [](TKWJobHTProjectServicePlugin &p) { p.afterSyncLMMDetail(KDSRecord(), KDSRecord()); }},
+        {"afterSetContractAmount", [](TKWJobHTProjectServicePlugin &p) { p.afterSetContractAmount(KDSModel(), KDSRecord()); }},
+        {"afterSyncMeasureItem", [](TKWJobHTProjectServicePlugin &p) { p.afterSyncMeasureItem(KDSRecord(), KDSRecord()); }},
+        {"afterSyncSummary", [](TKWJobHTProjectServicePlugin &p) { p.afterSyncSummary(KDSRecord(), KDSRecord()); }},
+    };
+    for (const auto &n : notifications) {
+        const auto run = n.run;
+        QTest::newRow(n.call) << JobHTHook([run](TKWJobHTProjectServicePlugin &p) {
+            run(p);
+            return QString();
+        }) << QString::fromLatin1(n.call) << false << QString() << QString();
+    }
 }
 
 void tst_PRXPlugins::jobHTHooks()
 {
+    QFETCH(JobHTHook, hook);
+    QFETCH(QString, call);
+    QFETCH(bool, firstOnly);
+    QFETCH(QString, withRegions);
+    QFETCH(QString, withoutRegions);
+
     FakeRegionPluginFacade facade;
     FakeJobHTRegionPlugin first, second;
     first.skipAdjustMarketRate = true;
@@ -276,54 +403,11 @@ void tst_PRXPlugins::jobHTHooks()
     facade.addPlugin(&second);
     TKWJobHTProjectServicePlugin plugin(&facade);
 
-    QStringList names;
-    plugin.getSyncTableNames(names);
-    QCOMPARE(names, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    QVERIFY(plugin.isSkipAdjustMarketRate(KDSTable()));
-    QVERIFY(!plugin.isSumContractAmount(KDSRecord()));
-    KDSDatabase a, b;
-    plugin.afterSyncNormItem(KDSRecord(), KDSRecord());
-    plugin.afterSyncMeasureNormItem(KDSRecord(), KDSRecord());
-    plugin.afterSyncTables(a, b);
-    plugin.afterApplyToJob();
-    plugin.afterSyncResource(KDSRecord(), KDSRecord(), true);
-    plugin.afterSyncBQItem(KDSRecord(), KDSRecord(), false);
-    plugin.afterSyncLMMDetail(KDSRecord(), KDSRecord());
-    plugin.afterSetContractAmount(KDSModel(), KDSRecord());
-    plugin.afterSyncMeasureItem(KDSRecord(), KDSRecord());
-    plugin.afterSyncSummary(KDSRecord(), KDSRecord());
-    const QStringList everyHook{QStringLiteral("getSyncTableNames"), QStringLiteral("afterSyncNormItem"),
-                                QStringLiteral("afterSyncMeasureNormItem"), QStringLiteral("afterSyncTables"),
-                                QStringLiteral("afterApplyToJob"), QStringLiteral("afterSyncResource(1)"),
-                                QStringLiteral("afterSyncBQItem(0)"), QStringLiteral("afterSyncLMMDetail"),
-                                QStringLiteral("afterSetContractAmount"), QStringLiteral("afterSyncMeasureItem"),
-                                QStringLiteral("afterSyncSummary")};
-    QCOMPARE(second.calls, everyHook); // the two queries were answered by the first region alone
-    QCOMPARE(first.calls.size(), everyHook.size() + 2);
-}
-
-void tst_PRXPlugins::jobHTHooksWithoutRegions()
-{
-    TKWJobHTProjectServicePlugin plugin(nullptr);
-    QStringList names;
-    plugin.getSyncTableNames(names);
-    QVERIFY(names.isEmpty());
-    QVERIFY(!plugin.isSkipAdjustMarketRate(KDSTable()));
-    QVERIFY(plugin.isSumContractAmount(KDSRecord()));
-    QVERIFY(plugin.getAfterServiceOpenModelPluginContainer()->isEmpty());
-}
-
-void tst_PRXPlugins::jobPluginClasses()
-{
-    FakeRegionPluginFacade facade;
-    TKWHTWJobProjectServicePlugin outside(&facade);
-    IPRXJobProjectServicePlugin *asJob = &outside;
-    QVERIFY(dynamic_cast<ITKWJobHTWProjectServicePlugin *>(asJob));
-    QVERIFY(dynamic_cast<ITKWJobProjectServicePlugin *>(asJob));
-    QVERIFY(!dynamic_cast<ITKWJobHTProjectServicePlugin *>(asJob));
-    QCOMPARE(outside.getBizServicePluginFacade(), static_cast<IVNOBizServiveRegionPluginFacade *>(&facade));
-    outside.doRegisterRegionPlugin();
-    QCOMPARE(PlatformTrace::entries(), QStringList{QStringLiteral("TKWHTWJobProjectServicePlugin::doRegisterRegionPlugin()")});
+    QCOMPARE(hook(plugin), withRegions);
+    QCOMPARE(first.calls, QStringList{call});
+    QCOMPARE(second.calls, firstOnly ? QStringList() : QStringList{call});
+    TKWJobHTProjectServicePlugin alone(nullptr);
+    QCOMPARE(hook(alone), withoutRegions);
 }
 
 void tst_PRXPlugins::optionAnswers_data()
@@ -427,30 +511,6 @@ void tst_PRXPlugins::commandLog()
     QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXMultiCommandLog::markPoint")).size(), 2);
 }
 
-void tst_PRXPlugins::bidInfoIsSettable()
-{
-    PRXBidInfo info;
-    QVERIFY(info.getIsLoadRateOption());
-    QCOMPARE(info.getBidType(), 1);
-    QCOMPARE(info.getBidSubType(), 0);
-    QVERIFY(!info.getIsBidEditorMode() && !info.getIsBuildingEditorMode() && !info.getIsBuildingScope());
-    info.setIsLoadRateOption(false);
-    info.setBidType(5);
-    info.setBidSubType(2);
-    info.setIsBidEditorMode(true);
-    info.setIsBuildingEditorMode(true);
-    info.setIsBuildingScope(true);
-    QVERIFY(!info.getIsLoadRateOption());
-    QCOMPARE(info.getBidType(), 5);
-    QCOMPARE(info.getBidSubType(), 2);
-    QVERIFY(info.getIsBidEditorMode() && info.getIsBuildingEditorMode() && info.getIsBuildingScope());
-
-    PRXConfigInfo config;
-    QVERIFY(config.getConfigText().isEmpty());
-    config.setConfigText(QStringLiteral("cfg"));
-    QCOMPARE(config.getConfigText(), QStringLiteral("cfg"));
-}
-
 void tst_PRXPlugins::jobInfoReadsModelUnlessSet()
 {
     ModelJobProjectService withOption(jobWithOption(3, 17, QStringLiteral("S")));
@@ -494,15 +554,6 @@ void tst_PRXPlugins::jobContextProxy()
     QCOMPARE(proxy.getSeriesID(), QStringLiteral("S2"));
     QCOMPARE(proxy.getContextText(), QStringLiteral("ctx"));
     QCOMPARE(PRXJobContextProxy(nullptr).getSeriesID(), QString());
-}
-
-void tst_PRXPlugins::engineLoaderRecordsCall()
-{
-    PRXServiceKDSEngineLoader loader;
-    QString text = QStringLiteral("start");
-    loader.initEngine(text);
-    QCOMPARE(text, QStringLiteral("start"));
-    QCOMPARE(PlatformTrace::entries(), QStringList{QStringLiteral("PRXServiceKDSEngineLoader::initEngine(start)")});
 }
 
 QTEST_GUILESS_MAIN(tst_PRXPlugins)

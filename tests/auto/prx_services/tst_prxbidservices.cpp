@@ -345,7 +345,7 @@ void tst_PRXBidServices::openReadsBidFile()
     KDSModel model = bidModel();
     addBidNode(model, QStringLiteral("Project"), 0);
     const QString file = dir.filePath(QStringLiteral("Bid.KDS"));
-    TKW_SAVE_MODEL_OR_SKIP(model, file);
+    TKW_SAVE_MODEL(model, file);
     FakeContextService context;
     FakePluginList plugins;
     PRXBaseServiceFacade facade(&context, plugins.list());
@@ -554,7 +554,7 @@ void tst_PRXBidServices::openJobReadsJobFile()
     OpenBid bid(dir.path());
     IPRXBidDataProvider *provider = bid.projectService->getBidDataProvider();
     const QString jobFile = provider->createJobFile(bid.unitA.id())->getPRXFile();
-    TKW_SAVE_MODEL_OR_SKIP(jobModel(), jobFile);
+    TKW_SAVE_MODEL(jobModel(), jobFile);
     KDSModel config = KDSModel::create();
     bid.projectService->setConfigModel(config);
 
@@ -603,11 +603,10 @@ void tst_PRXBidServices::loadDefaultBuildingInfo()
 
 void tst_PRXBidServices::cloneToFileCopiesBidAndJobs()
 {
-    TKW_REQUIRE_MODEL_FILES();
     QTemporaryDir dir;
     OpenBid bid(dir.filePath(QStringLiteral("project")));
     const QString jobFile = bid.projectService->getBidDataProvider()->createJobFile(bid.unitA.id())->getPRXFile();
-    TKW_SAVE_MODEL_OR_SKIP(jobModel(), jobFile);
+    TKW_SAVE_MODEL(jobModel(), jobFile);
 
     const QString clone = dir.filePath(QStringLiteral("clone/BidClone.KDS"));
     QDir().mkpath(dir.filePath(QStringLiteral("clone")));
@@ -627,7 +626,11 @@ void tst_PRXBidServices::frameworkAnswers()
     QVERIFY(projectService->getCurBidNode(ctCurBidNode).isNull());
     projectService->setCurBidNode(bid.unitA);
     QCOMPARE(projectService->getCurBidNode(ctCurBidNode), bid.unitA);
-    QVERIFY(projectService->getBidInfo()->getIsLoadRateOption());
+    IPRXBidInfo *info = projectService->getBidInfo();
+    QVERIFY(info->getIsLoadRateOption());
+    QCOMPARE(info->getBidType(), 1);
+    QCOMPARE(info->getBidSubType(), 0);
+    QVERIFY(!info->getIsBidEditorMode() && !info->getIsBuildingEditorMode() && !info->getIsBuildingScope());
     QVERIFY(projectService->getConfigInfo()->getConfigText().isEmpty());
 
     PlatformTrace::clear();
@@ -670,8 +673,8 @@ void tst_PRXBidServices::editorsOpenFromTheirFiles()
     auto provider = std::make_unique<Provider>(model);
     provider->setWorkPath(dir.path(), true);
     provider->initFileInfos();
-    TKW_SAVE_MODEL_OR_SKIP(jobModel(), provider->getBidEditorFile());
-    TKW_SAVE_MODEL_OR_SKIP(jobModel(), provider->getBuildingEditorFileInfos(0)->getPRXFile());
+    TKW_SAVE_MODEL(jobModel(), provider->getBidEditorFile());
+    TKW_SAVE_MODEL(jobModel(), provider->getBuildingEditorFileInfos(0)->getPRXFile());
 
     FakeContextService context;
     FakePluginList plugins;

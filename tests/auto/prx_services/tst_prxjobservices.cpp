@@ -9,7 +9,6 @@
 #include "IPRXJobProjectServicePlugin.h"
 #include "IPRXJobReportServicePlugin.h"
 #include "IVNOServicePlugin.h"
-#include "ModelFiles.h"
 #include "PRXAfterServiceOpenModelPlugin.h"
 #include "PRXBaseBidService.h"
 #include "PRXBaseFuncDataService.h"
@@ -405,13 +404,7 @@ void tst_PRXJobServices::saveWritesJobFile()
     PRXBaseJobService job(&host.facade, &host.context, nullptr, host.plugins.list(), KDSRecord());
     job.open(new PRXJobDataProvider(file, false, 3), jobModel(), QString(), QString(), false, true);
     job.getJobProjectService()->setDataChanged(true);
-    try {
-        QVERIFY(job.getJobProjectService()->save(false, false));
-    } catch (const VNOException &e) {
-        if (!e.getMessage().contains(QStringLiteral("not built yet")))
-            throw;
-        QSKIP("model files are not built yet");
-    }
+    QVERIFY(job.getJobProjectService()->save(false, false));
     QVERIFY(QFile::exists(file));
     QVERIFY(!job.getJobProjectService()->getDataChanged());
 }

@@ -46,27 +46,59 @@ bool sameFullName(const TableData &table, const QString &name)
         && name.midRef(split + 1).compare(table.name, Qt::CaseInsensitive) == 0;
 }
 
-TableData *searchTables(const DatabaseData *own, const ModelData *model, const QString &name, bool bareName)
+// A table by the name an expression gives it. A full name ("FBFX:BQItem", or the name of a table
+// without namespace) is looked for in the own database first, then in the model's databases in
+// order, as record links are. A name that is no full name may stand for a table of any namespace, but
+// only for one: where several tables answer to it, picking one would depend on the order of the
+// databases, so it is refused.
+TableData *searchTables(const DatabaseData *own, const ModelData *model, const QString &name, QString *problem)
 {
-    auto search = [&](const DatabaseData &database) -> TableData * {
+    auto full = [&](const DatabaseData &database) -> TableData * {
         for (const auto &table : database.tables) {
-            if (bareName ? table->name.compare(name, Qt::CaseInsensitive) == 0 : sameFullName(*table, name))
+            if (sameFullName(*table, name))
                 return table.data();
         }
         return nullptr;
     };
     if (own) {
-        if (TableData *table = search(*own))
+        if (TableData *table = full(*own))
             return table;
     }
     if (model) {
         for (const auto &database : model->databases) {
             if (database.data() == own)
                 continue;
-            if (TableData *table = search(*database))
+            if (TableData *table = full(*database))
                 return table;
         }
     }
+    if (name.contains(QLatin1Char(':')))
+        return nullptr;
+    QVector<TableData *> found;
+    auto bare = [&](const DatabaseData &database) {
+        for (const auto &table : database.tables) {
+            if (table->name.compare(name, Qt::CaseInsensitive) == 0)
+                found.append(table.data());
+        }
+    };
+    if (own)
+        bare(*own);
+    if (model) {
+        for (const auto &database : model->databases) {
+            if (database.data() != own)
+                bare(*database);
+        }
+    }
+    if (found.size() <= 1)
+        return found.value(0, nullptr);
+    QStringList names;
+    for (const TableData *table : qAsConst(found)) {
+        const DatabaseData *database = databaseOf(table);
+        names << QStringLiteral("\"%1\" of %2").arg(table->fullName(), database ? database->name : QString());
+    }
+    const QString last = names.takeLast();
+    *problem = QStringLiteral("the table name \"%1\" is ambiguous: %2 and %3 (give the full name)")
+                   .arg(name, names.join(QStringLiteral(", ")), last);
     return nullptr;
 }
 
@@ -93,7 +125,7 @@ ExprValue ExprEvaluator::evaluate(const CompiledExpr &expr, const RecordData &re
     return expr.root ? eval(*expr.root, record, expr) : ExprValue();
 }
 
-TableData *ExprEvaluator::findTable(const RecordData &near, const QString &name)
+TableData *ExprEvaluator::findTable(const RecordData &near, const QString &name, QString *problem)
 {
     const DatabaseData *own = databaseOf(near.table);
     const ModelData *model = near.model();
@@ -101,13 +133,13 @@ TableData *ExprEvaluator::findTable(const RecordData &near, const QString &name)
     if (!scope)
         return nullptr;
     for (const FoundTable &found : m_tables) {
-        if (found.scope == scope && found.name == name)
+        if (found.scope == scope && found.name == name) {
+            *problem = found.problem;
             return found.table;
+        }
     }
-    TableData *table = searchTables(own, model, name, false);
-    if (!table)
-        table = searchTables(own, model, name, true);
-    m_tables.append(FoundTable{scope, name, table});
+    TableData *table = searchTables(own, model, name, problem);
+    m_tables.append(FoundTable{scope, name, table, *problem});
     return table;
 }
 
@@ -124,9 +156,13 @@ bool ExprEvaluator::resolvePath(const ExprNode &node, const RecordData &record, 
         }
         if (dataIsNull(*current, index))
             return false;
-        TableData *table = findTable(*current, link.masterTable);
-        if (!table)
+        QString problem;
+        TableData *table = findTable(*current, link.masterTable, &problem);
+        if (!table) {
+            if (!problem.isEmpty())
+                missing(expr, node, problem);
             return false;
+        }
         double id = 0.0;
         if (!ExprValue::fromVariant(readValue(*current, index)).toNumber(&id) || id < 1 || id > 2147483647.0)
             return false;
@@ -166,9 +202,10 @@ ExprValue ExprEvaluator::aggregate(const ExprNode &node, const RecordData &recor
         table = cell && cell->nested ? cell->nested.data() : nullptr;
         schema = table ? table->schema.data() : record.schema->fields.at(node.field)->nested.data();
     } else {
-        table = findTable(record, node.names.at(0));
+        QString problem;
+        table = findTable(record, node.names.at(0), &problem);
         if (!table)
-            return missing(expr, node, QStringLiteral("unknown table \"%1\"").arg(node.names.at(0)));
+            return missing(expr, node, problem.isEmpty() ? QStringLiteral("unknown table \"%1\"").arg(node.names.at(0)) : problem);
         schema = table->schema.data();
     }
     QVector<ExprValue> values;

@@ -32,13 +32,15 @@ private:
     bool resolvePath(const ExprNode &node, const RecordData &record, const CompiledExpr &expr,
                      const RecordData **target, int *field);
     ExprValue aggregate(const ExprNode &node, const RecordData &record, const CompiledExpr &expr);
-    TableData *findTable(const RecordData &near, const QString &name);
+    /// Null when no table or several answer to the name; for several, problem says which.
+    TableData *findTable(const RecordData &near, const QString &name, QString *problem);
 
     struct FoundTable
     {
         const void *scope;
         QString name;
         TableData *table;
+        QString problem;
     };
     QVarLengthArray<FoundTable, 8> m_tables;
     long *m_budget = nullptr;

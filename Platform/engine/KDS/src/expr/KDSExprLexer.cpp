@@ -50,6 +50,12 @@ QVector<ExprToken> ExprLexer::tokenize(const QString &text, int start, int end)
             int j = i + 1;
             while (j < end && isNamePart(text.at(j)))
                 ++j;
+            // a table's full name "Namespace:Table" is one name; only a table may be named so
+            if (at(j) == QLatin1Char(':') && isNameStart(at(j + 1))) {
+                j += 2;
+                while (j < end && isNamePart(text.at(j)))
+                    ++j;
+            }
             token.kind = ExprToken::Identifier;
             token.text = text.mid(i, j - i);
             i = j;

@@ -22,7 +22,8 @@ struct ExprToken
 };
 
 /// Splits (a part of) an expression text into tokens. Numbers may start with a point (".5"); texts are
-/// quoted with ' and a doubled '' stands for one quote.
+/// quoted with ' and a doubled '' stands for one quote. A table's full name ("FBFX:BQItem", no space
+/// around the colon) is one Identifier.
 class ExprLexer
 {
 public:
