@@ -11,6 +11,6 @@ source scripts/deps.sh
 ensure_build_deps
 
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTKW_WARNINGS_AS_ERRORS="$(tkw_warnings_as_errors)"
 cmake --build "$build_dir" --target tkwhost
 exec "$build_dir/bin/tkwhost" demo "$@" 1>&3 3>&-

@@ -1,11 +1,13 @@
 #include "TKWServiceEntry.h"
 
 #include "KDSEngine.h"
+#include "TKWLogCategories_p.h"
 #include "TKWServiceFacade.h"
 #include "TKWServiceKDSEngineLoader.h"
 
 ITKWServiceFacade *getYFMServiceFacade(IPRXContextService *context, VNOList<IVNOServicePluginFacade *> *plugins)
 {
+    qCDebug(tkwLog, "service facade for %d region plug-ins", plugins ? plugins->size() : 0);
     return new TKWServiceFacade(context, plugins);
 }
 
@@ -15,4 +17,5 @@ void initEngine(QString &text)
     TKWServiceKDSEngineLoader loader;
     loader.PRXServiceKDSEngineLoader::initEngine(text);
     kds::initEngine(text);
+    qCDebug(tkwLog, "engine started");
 }

@@ -1,12 +1,14 @@
 #include "KDSEngine.h"
 
+#include "core/KDSLogCategories_p.h"
+
 #include <QVariantList>
 
 namespace kds {
 
 QString initEngine(const QString &text)
 {
-    Q_UNUSED(text)
+    qCDebug(kdsp::kdsLog, "engine %s started for \"%s\"", qUtf8Printable(engineVersion()), qUtf8Printable(text));
     return engineVersion();
 }
 

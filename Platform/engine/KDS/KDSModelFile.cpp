@@ -2,6 +2,7 @@
 
 #include "KDSException.h"
 #include "VNOFileUtils.h"
+#include "core/KDSLogCategories_p.h"
 #include "io/KDSBinaryModelFormat_p.h"
 #include "io/KDSJsonModelFormat_p.h"
 #include "io/KDSModelFileRules_p.h"
@@ -215,7 +216,9 @@ KDSModel KDSModelFile::load(const QString &path)
         got += n;
     }
     bytes.resize(static_cast<int>(got));
-    return fromBytes(bytes, file);
+    KDSModel model = fromBytes(bytes, file);
+    qCDebug(kdsp::kdsFileLog, "read %s (%d bytes)", qUtf8Printable(file), bytes.size());
+    return model;
 }
 
 void KDSModelFile::save(const KDSModel &model, const QString &path, Format format)
@@ -267,6 +270,7 @@ void KDSModelFile::save(const KDSModel &model, const QString &path, Format forma
         cannotSave(file, QStringLiteral("the file was replaced, but the folder could not be flushed to the disk (%1)")
                              .arg(systemError(errno)));
     }
+    qCDebug(kdsp::kdsFileLog, "saved %s (%d bytes)", qUtf8Printable(file), bytes.size());
 }
 
 QByteArray KDSModelFile::toBytes(const KDSModel &model, Format format)

@@ -3,7 +3,8 @@
 #include <QLoggingCategory>
 
 namespace {
-Q_LOGGING_CATEGORY(lcDebugLog, "prx.log")
+// a developer's trace, not for users: shown only when switched on
+Q_LOGGING_CATEGORY(lcDebugLog, "prx.log", QtWarningMsg)
 }
 
 PRXDebugLogUtils *PRXDebugLogUtils::getInstance()

@@ -7,9 +7,10 @@
 
 #include <mutex>
 
-/// The platform's debug log. Every line goes to the "prx.log" logging category with the caller's source
-/// file, function and line, and the most recent lines are kept in memory so that a test can read what was
-/// logged. Safe to call from any thread.
+/// The platform's debug log. Every line goes to the "prx.log" logging category as a debug message with the
+/// caller's source file, function and line (shown only with QT_LOGGING_RULES="prx.log.debug=true"), and the
+/// most recent lines are kept in memory whether shown or not, so that a test can read what was logged.
+/// Safe to call from any thread.
 class PRX_EXPORT PRXDebugLogUtils
 {
 public:

@@ -1,3 +1,3 @@
 #include "PRXLogCategories.h"
 
-Q_LOGGING_CATEGORY(prxLog, "prx")
+Q_LOGGING_CATEGORY(prxLog, "prx", QtWarningMsg)

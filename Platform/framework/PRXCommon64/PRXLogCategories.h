@@ -4,5 +4,6 @@
 
 #include <QLoggingCategory>
 
-/// Diagnostics of the framework ("prx").
+/// Diagnostics of the framework ("prx"). Only warnings show by default; QT_LOGGING_RULES="prx.debug=true"
+/// (or "prx.info=true") shows the rest.
 PRX_EXPORT Q_DECLARE_LOGGING_CATEGORY(prxLog)

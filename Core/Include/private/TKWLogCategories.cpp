@@ -1,0 +1,3 @@
+#include "TKWLogCategories_p.h"
+
+Q_LOGGING_CATEGORY(tkwLog, "tkw", QtWarningMsg)
