@@ -73,9 +73,10 @@ QSharedPointer<TableSchemaData> TableSchemaData::clone() const
 
 RecordData::~RecordData()
 {
-    for (FieldCell &cell : cells) {
-        if (cell.nested && cell.nested->ownerRecord == this)
-            cell.nested->ownerRecord = nullptr;
+    for (const FieldCell &cell : cells) {
+        const QSharedPointer<TableData> &nested = cell.nested();
+        if (nested && nested->ownerRecord == this)
+            nested->ownerRecord = nullptr;
     }
 }
 
@@ -99,16 +100,17 @@ FieldCell &RecordData::cellForWrite(int index)
 QSharedPointer<TableData> RecordData::nestedTable(int index)
 {
     FieldCell &cell = cellForWrite(index);
-    if (!cell.nested) {
+    if (!cell.nested()) {
         const auto &field = schema->fields.at(index);
         if (!field->nested)
             field->nested = QSharedPointer<TableSchemaData>::create();
-        cell.nested = QSharedPointer<TableData>::create(field->nested);
-        cell.nested->name = field->name;
-        cell.nested->ownerRecord = this;
-        cell.nested->ownerFieldIndex = index;
+        auto made = QSharedPointer<TableData>::create(field->nested);
+        made->name = field->name;
+        made->ownerRecord = this;
+        made->ownerFieldIndex = index;
+        cell.setNested(std::move(made));
     }
-    return cell.nested;
+    return cell.nested();
 }
 
 ModelData *RecordData::model() const
@@ -207,10 +209,11 @@ void TableData::noteIdsInUse(const RecordData &record)
         return;
     m->noteId(record.id);
     for (const FieldCell &cell : record.cells) {
-        if (!cell.nested)
+        TableData *nested = cell.nested().data();
+        if (!nested)
             continue;
-        for (const auto &row : qAsConst(cell.nested->rows))
-            cell.nested->noteIdsInUse(*row);
+        for (const auto &row : qAsConst(nested->rows))
+            nested->noteIdsInUse(*row);
     }
 }
 
@@ -339,16 +342,19 @@ QSharedPointer<RecordData> cloneRecord(const RecordData &source, const QSharedPo
     copy->cells.resize(source.cells.size());
     for (size_t i = 0; i < source.cells.size(); ++i) {
         const FieldCell &from = source.cells[i];
-        FieldCell &to = copy->cells[i];
-        to.data = from.data;
-        to.expr = from.expr;
-        if (from.nested) {
-            const auto &nestedSchema = schema == source.schema ? from.nested->schema
-                                                               : schema->fields.at(static_cast<int>(i))->nested;
-            to.nested = cloneTable(*from.nested, nestedSchema);
-            to.nested->ownerRecord = copy.data();
-            to.nested->ownerFieldIndex = static_cast<int>(i);
+        const QSharedPointer<TableData> &nested = from.nested();
+        if (!nested) {
+            copy->cells[i] = from; // the texts are shared, not copied
+            continue;
         }
+        FieldCell &to = copy->cells[i];
+        to.setContent(from.data(), from.expr());
+        const auto &nestedSchema = schema == source.schema ? nested->schema
+                                                           : schema->fields.at(static_cast<int>(i))->nested;
+        auto table = cloneTable(*nested, nestedSchema);
+        table->ownerRecord = copy.data();
+        table->ownerFieldIndex = static_cast<int>(i);
+        to.setNested(std::move(table));
     }
     return copy;
 }

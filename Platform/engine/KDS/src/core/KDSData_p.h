@@ -13,6 +13,7 @@
 // threads at once.
 
 #include "KDSTypes.h"
+#include "core/KDSFieldCell_p.h"
 
 #include <QEnableSharedFromThis>
 #include <QHash>
@@ -86,14 +87,6 @@ struct TableSchemaData
     void setPrimaryKey(const QString &name);
     /// A deep copy: nested schemas and macros are copied too.
     QSharedPointer<TableSchemaData> clone() const;
-};
-
-/// The stored content of one field of one record.
-struct FieldCell
-{
-    QVariant data;                   // null QVariant = no stored data
-    QString expr;                    // expression text (the content of a kind-4 field)
-    QSharedPointer<TableData> nested;
 };
 
 struct RecordData : QEnableSharedFromThis<RecordData>

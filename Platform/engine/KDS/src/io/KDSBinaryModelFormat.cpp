@@ -185,22 +185,39 @@ private:
                 const FieldSchemaData &field = *schema.fields.at(i);
                 const FieldCell *cell = row->cellAt(i);
                 if (field.kind == fkTable) {
-                    if (cell && cell->nested && !cell->nested->rows.isEmpty()) {
-                        writeRows(*cell->nested, field.nested ? *field.nested : *cell->nested->schema);
+                    const TableData *nested = cell ? cell->nested().data() : nullptr;
+                    if (nested && !nested->rows.isEmpty()) {
+                        writeRows(*nested, field.nested ? *field.nested : *nested->schema);
                     } else {
                         m_out.u32(0);
                     }
                     continue;
                 }
-                const bool hasData = cell && !cell->data.isNull() && field.dataType != dtTable;
-                const bool hasExpr = cell && !cell->expr.isEmpty();
+                const bool hasData = cell && !cell->dataIsNull() && field.dataType != dtTable;
+                const bool hasExpr = cell && !cell->exprIsEmpty();
                 m_out.u8((hasData ? c_nHasData : 0) | (hasExpr ? c_nHasExpr : 0));
                 if (hasData)
-                    writeData(field, cell->data);
+                    writeData(field, *cell);
                 if (hasExpr)
-                    m_out.str(cell->expr);
+                    m_out.str(cell->expr());
             }
         }
+    }
+
+    // the common cases straight from the cell, without a QVariant
+    void writeData(const FieldSchemaData &field, const FieldCell &cell)
+    {
+        if (field.dataType == dtInteger) {
+            if (const int *v = cell.intData())
+                return m_out.i32(*v);
+        } else if (field.dataType == dtFloat) {
+            if (const double *v = cell.doubleData())
+                return m_out.f64(*v);
+        } else if (field.dataType == dtString || field.dataType == dtUnknown) {
+            if (const QString *v = cell.stringData())
+                return m_out.str(*v);
+        }
+        writeData(field, cell.data());
     }
 
     void writeData(const FieldSchemaData &field, const QVariant &value)
@@ -476,11 +493,10 @@ private:
                 const quint8 flags = u8();
                 if (flags & ~(c_nHasData | c_nHasExpr))
                     m_a.fail(QStringLiteral("field \"") % field.name % QStringLiteral("\" has unknown content flags"));
-                FieldCell &cell = record->cells[static_cast<size_t>(i)];
-                if (flags & c_nHasData)
-                    cell.data = readData(field);
-                if (flags & c_nHasExpr)
-                    cell.expr = str();
+                QVariant data = flags & c_nHasData ? readData(field) : QVariant();
+                QString expr = flags & c_nHasExpr ? str() : QString();
+                if (flags)
+                    record->cells[static_cast<size_t>(i)].setContent(std::move(data), std::move(expr));
             }
         }
     }

@@ -268,40 +268,41 @@ private:
             if (!cell)
                 continue;
             if (field.kind == fkTable) {
-                if (!cell->nested || cell->nested->rows.isEmpty())
+                const TableData *rows = cell->nested().data();
+                if (!rows || rows->rows.isEmpty())
                     continue;
-                const TableSchemaData &nested = field.nested ? *field.nested : *cell->nested->schema;
+                const TableSchemaData &nested = field.nested ? *field.nested : *rows->schema;
                 m_out += ", ";
                 text(field.name);
                 m_out += ": [ ";
-                for (int r = 0; r < cell->nested->rows.size(); ++r) {
+                for (int r = 0; r < rows->rows.size(); ++r) {
                     if (r > 0)
                         m_out += ", ";
-                    row(*cell->nested->rows.at(r), nested);
+                    row(*rows->rows.at(r), nested);
                 }
                 m_out += " ]";
                 continue;
             }
-            const bool hasData = !cell->data.isNull() && field.dataType != dtTable;
-            const bool hasExpr = !cell->expr.isEmpty();
+            const bool hasData = !cell->dataIsNull() && field.dataType != dtTable;
+            const bool hasExpr = !cell->exprIsEmpty();
             if (!hasData && !hasExpr)
                 continue;
             m_out += ", ";
             text(field.name);
             m_out += ": ";
             if (field.kind == fkExpression && !hasData) {
-                text(cell->expr);
+                text(cell->expr());
             } else if (!hasExpr && field.kind != fkExpression) {
-                data(field, cell->data);
+                data(field, cell->data());
             } else {
                 m_out += "{ ";
                 if (hasData) {
                     m_out += "\"data\": ";
-                    data(field, cell->data);
+                    data(field, cell->data());
                 }
                 if (hasExpr) {
                     m_out += hasData ? ", \"expr\": " : "\"expr\": ";
-                    text(cell->expr);
+                    text(cell->expr());
                 }
                 m_out += " }";
             }
@@ -565,17 +566,17 @@ private:
         FieldCell &cell = record.cells[static_cast<size_t>(index)];
         if (value.isObject() && isCellObject(field, value.toObject())) {
             const QJsonObject both = value.toObject();
-            cell.data = data(field, both.value(k_data));
+            QVariant stored = data(field, both.value(k_data));
             const QJsonValue expr = both.value(k_expr);
             if (!expr.isUndefined() && !expr.isNull() && !expr.isString())
                 m_a.fail(QStringLiteral("the expression of field \"") % field.name % QStringLiteral("\" is not a text"));
-            cell.expr = expr.toString();
+            cell.setContent(std::move(stored), expr.toString());
         } else if (field.kind == fkExpression) {
             if (!value.isString())
                 m_a.fail(QStringLiteral("the expression of field \"") % field.name % QStringLiteral("\" is not a text"));
-            cell.expr = value.toString();
+            cell.setContent(QVariant(), value.toString());
         } else {
-            cell.data = data(field, value);
+            cell.setContent(data(field, value), QString());
         }
     }
 

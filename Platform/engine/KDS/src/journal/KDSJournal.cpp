@@ -60,9 +60,7 @@ void owe(QVector<SinkNotification> *owed, const QSharedPointer<RecordData> &reco
 
 void revertCell(JournalEntry &e, QVector<SinkNotification> *owed)
 {
-    FieldCell &cell = e.record->cellForWrite(e.a);
-    cell.data.swap(e.data);
-    cell.expr.swap(e.expr);
+    e.record->cellForWrite(e.a).swapContent(e.data, e.expr);
     owe(owed, e.record, e.a);
 }
 
@@ -295,8 +293,8 @@ void ChangeScope::fileCell(RecordData &record, int index)
     e->a = index;
     e->record = record.sharedFromThis();
     if (const FieldCell *cell = record.cellAt(index)) {
-        e->data = cell->data;
-        e->expr = cell->expr;
+        e->data = cell->data();
+        e->expr = cell->expr();
     }
 }
 

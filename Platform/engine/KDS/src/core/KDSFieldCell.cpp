@@ -1,0 +1,242 @@
+#include "KDSFieldCell_p.h"
+
+#include "KDSData_p.h"
+
+#include <new>
+
+namespace kdsp {
+
+static_assert(sizeof(QString) == 8 && sizeof(QDateTime) == 8 && sizeof(QByteArray) == 8,
+              "the in-place values are one pointer each");
+static_assert(QTypeInfo<QString>::isRelocatable && QTypeInfo<QDateTime>::isRelocatable
+                  && QTypeInfo<QByteArray>::isRelocatable,
+              "cells move their in-place values bytewise");
+
+FieldCell::FieldCell(const FieldCell &other)
+    : m_bits(0)
+{
+    copyFrom(other);
+}
+
+FieldCell &FieldCell::operator=(const FieldCell &other)
+{
+    if (this != &other) {
+        FieldCell copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+FieldCell &FieldCell::operator=(FieldCell &&other) noexcept
+{
+    if (this != &other) {
+        if (m_kind >= String)
+            release();
+        m_bits = other.m_bits;
+        m_kind = other.m_kind;
+        other.m_kind = Empty;
+        other.m_bits = 0;
+    }
+    return *this;
+}
+
+void FieldCell::release()
+{
+    switch (m_kind) {
+    case String:
+    case Expr:
+        object<QString>()->~QString();
+        break;
+    case DateTime:
+        object<QDateTime>()->~QDateTime();
+        break;
+    case Bytes:
+        object<QByteArray>()->~QByteArray();
+        break;
+    case Side:
+        delete m_side;
+        break;
+    default:
+        break;
+    }
+    m_kind = Empty;
+    m_bits = 0;
+}
+
+void FieldCell::copyFrom(const FieldCell &other)
+{
+    switch (other.m_kind) {
+    case String:
+    case Expr:
+        new (m_object) QString(*other.object<QString>());
+        break;
+    case DateTime:
+        new (m_object) QDateTime(*other.object<QDateTime>());
+        break;
+    case Bytes:
+        new (m_object) QByteArray(*other.object<QByteArray>());
+        break;
+    case Side:
+        m_side = new SideBlock(*other.m_side);
+        break;
+    default:
+        m_bits = other.m_bits;
+        break;
+    }
+    m_kind = other.m_kind;
+}
+
+QVariant FieldCell::data() const
+{
+    switch (m_kind) {
+    case Int:
+        return QVariant(m_int);
+    case Double:
+        return QVariant(m_double);
+    case Bool:
+        return QVariant(m_bool);
+    case String:
+        return QVariant(*object<QString>());
+    case DateTime:
+        return QVariant(*object<QDateTime>());
+    case Bytes:
+        return QVariant(*object<QByteArray>());
+    case Side:
+        return m_side->data;
+    case Empty:
+    case Expr:
+        break;
+    }
+    return QVariant();
+}
+
+bool FieldCell::dataIsNull() const
+{
+    switch (m_kind) {
+    case Int:
+    case Double:
+    case Bool:
+        return false;
+    case String:
+        return object<QString>()->isNull();
+    case DateTime:
+        return object<QDateTime>()->isNull();
+    case Bytes:
+        return object<QByteArray>()->isNull();
+    case Side:
+        return m_side->data.isNull();
+    case Empty:
+    case Expr:
+        break;
+    }
+    return true;
+}
+
+QString FieldCell::expr() const
+{
+    if (m_kind == Expr)
+        return *object<QString>();
+    if (m_kind == Side)
+        return m_side->expr;
+    return QString();
+}
+
+bool FieldCell::exprIsEmpty() const
+{
+    if (m_kind == Expr)
+        return object<QString>()->isEmpty();
+    if (m_kind == Side)
+        return m_side->expr.isEmpty();
+    return true;
+}
+
+const QSharedPointer<TableData> &FieldCell::nested() const
+{
+    static const QSharedPointer<TableData> none;
+    return m_kind == Side ? m_side->nested : none;
+}
+
+void FieldCell::setContent(QVariant data, QString expr)
+{
+    QSharedPointer<TableData> table = m_kind == Side ? std::move(m_side->nested) : QSharedPointer<TableData>();
+    if (m_kind >= String)
+        release();
+    m_kind = Empty;
+    if (!table) {
+        // the compact forms keep the value exactly: a typed null (QVariant(QVariant::Int)) or another
+        // type than the field's goes to the side block, and so does an expression beside data
+        if (!data.isValid()) {
+            if (!expr.isNull()) {
+                new (m_object) QString(std::move(expr));
+                m_kind = Expr;
+            }
+            return;
+        }
+        if (expr.isNull()) {
+            switch (data.userType()) {
+            case QMetaType::Int:
+                if (!data.isNull()) {
+                    m_int = *static_cast<const int *>(data.constData());
+                    m_kind = Int;
+                    return;
+                }
+                break;
+            case QMetaType::Double:
+                if (!data.isNull()) {
+                    m_double = *static_cast<const double *>(data.constData());
+                    m_kind = Double;
+                    return;
+                }
+                break;
+            case QMetaType::Bool:
+                if (!data.isNull()) {
+                    m_bool = *static_cast<const bool *>(data.constData());
+                    m_kind = Bool;
+                    return;
+                }
+                break;
+            case QMetaType::QString:
+                new (m_object) QString(*static_cast<const QString *>(data.constData()));
+                m_kind = String;
+                return;
+            case QMetaType::QDateTime:
+                new (m_object) QDateTime(*static_cast<const QDateTime *>(data.constData()));
+                m_kind = DateTime;
+                return;
+            case QMetaType::QByteArray:
+                new (m_object) QByteArray(*static_cast<const QByteArray *>(data.constData()));
+                m_kind = Bytes;
+                return;
+            default:
+                break;
+            }
+        }
+    }
+    m_side = new SideBlock{std::move(data), std::move(expr), std::move(table)};
+    m_kind = Side;
+}
+
+void FieldCell::setNested(QSharedPointer<TableData> table)
+{
+    if (m_kind == Side) {
+        m_side->nested = std::move(table);
+        return;
+    }
+    QVariant oldData = data();
+    QString oldExpr = expr();
+    if (m_kind >= String)
+        release();
+    m_side = new SideBlock{std::move(oldData), std::move(oldExpr), std::move(table)};
+    m_kind = Side;
+}
+
+void FieldCell::swapContent(QVariant &data, QString &expr)
+{
+    QVariant oldData = this->data();
+    QString oldExpr = this->expr();
+    setContent(std::move(data), std::move(expr));
+    data = std::move(oldData);
+    expr = std::move(oldExpr);
+}
+
+} // namespace kdsp

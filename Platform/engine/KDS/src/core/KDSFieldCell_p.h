@@ -1,0 +1,93 @@
+#pragma once
+
+// The stored content of one field of one record, in 16 bytes: a tag and an 8-byte payload. A model
+// holds a cell for every field of every row, so the common contents live in place without a heap
+// block of their own: an integer, a float or a boolean by value, a text, a date-time or bytes as the
+// Qt value itself (one d-pointer, so equal texts share one buffer through implicit sharing), and the
+// expression text of a kind-4 field that holds no data. What is rare (data and an expression at once,
+// a nested table, a value of another type) goes to a side block that only such a cell has.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+
+namespace kdsp {
+
+struct TableData;
+
+class FieldCell
+{
+public:
+    FieldCell() noexcept : m_bits(0) {}
+    FieldCell(const FieldCell &other);
+    FieldCell(FieldCell &&other) noexcept : m_bits(other.m_bits), m_kind(other.m_kind)
+    {
+        // every in-place kind is relocatable (a Qt movable type or a plain pointer): the bytes move
+        other.m_kind = Empty;
+        other.m_bits = 0;
+    }
+    FieldCell &operator=(const FieldCell &other);
+    FieldCell &operator=(FieldCell &&other) noexcept;
+    ~FieldCell()
+    {
+        if (m_kind >= String)
+            release();
+    }
+
+    /// The stored data; a null QVariant when there is none.
+    QVariant data() const;
+    bool dataIsNull() const;
+    /// The expression text (the content of a kind-4 field).
+    QString expr() const;
+    bool exprIsEmpty() const;
+    /// The nested table of a kind-7 field; null until made.
+    const QSharedPointer<TableData> &nested() const;
+
+    /// Gives the cell new data and expression; a nested table stays.
+    void setContent(QVariant data, QString expr);
+    void setData(QVariant data) { setContent(std::move(data), expr()); }
+    void setExpr(QString expr) { setContent(data(), std::move(expr)); }
+    void setNested(QSharedPointer<TableData> table);
+    /// Exchanges the data and expression with the given ones (a journal revert).
+    void swapContent(QVariant &data, QString &expr);
+
+    /// Typed views for the file writers, without a QVariant: null unless the data is of that type.
+    const int *intData() const { return m_kind == Int ? &m_int : nullptr; }
+    const double *doubleData() const { return m_kind == Double ? &m_double : nullptr; }
+    const QString *stringData() const { return m_kind == String ? object<QString>() : nullptr; }
+
+private:
+    enum Kind : quint8 { Empty, Int, Double, Bool, String, DateTime, Bytes, Expr, Side };
+    struct SideBlock
+    {
+        QVariant data;
+        QString expr;
+        QSharedPointer<TableData> nested;
+    };
+
+    template <typename T>
+    T *object() { return reinterpret_cast<T *>(m_object); }
+    template <typename T>
+    const T *object() const { return reinterpret_cast<const T *>(m_object); }
+
+    void release();
+    void copyFrom(const FieldCell &other);
+
+    union {
+        quint64 m_bits; // the payload as a whole, for moves
+        int m_int;
+        double m_double;
+        bool m_bool;
+        SideBlock *m_side;
+        alignas(8) unsigned char m_object[8]; // a QString, QDateTime or QByteArray built in place
+    };
+    Kind m_kind = Empty;
+};
+
+static_assert(sizeof(FieldCell) == 16, "a cell is a tag and an 8-byte payload");
+
+} // namespace kdsp
