@@ -13,7 +13,7 @@
 // threads at once.
 
 #include "KDSTypes.h"
-#include "core/KDSFieldCell_p.h"
+#include "core/KDSCellArray_p.h"
 
 #include <QEnableSharedFromThis>
 #include <QHash>
@@ -101,7 +101,7 @@ struct RecordData : QEnableSharedFromThis<RecordData>
     int id = -1;                 // an id below 1 is unset: the table gives one on insertion
     int tag = 0;
     mutable int positionHint = -1;
-    std::vector<FieldCell> cells;
+    CellArray cells;
 
     const FieldCell *cellAt(int index) const;
     FieldCell &cellForWrite(int index);

@@ -1,5 +1,6 @@
 #include "KDSFieldCell_p.h"
 
+#include "KDSCellArray_p.h"
 #include "KDSData_p.h"
 
 #include <new>
@@ -237,6 +238,30 @@ void FieldCell::swapContent(QVariant &data, QString &expr)
     setContent(std::move(data), std::move(expr));
     data = std::move(oldData);
     expr = std::move(oldExpr);
+}
+
+// ---- the cells of a record ----------------------------------------------------------------------
+
+void CellArray::resize(size_t size)
+{
+    if (size == m_size)
+        return;
+    FieldCell *cells = size ? static_cast<FieldCell *>(::operator new(size * sizeof(FieldCell))) : nullptr;
+    const size_t kept = qMin(size, size_t(m_size));
+    for (size_t i = 0; i < kept; ++i)
+        new (cells + i) FieldCell(std::move(m_cells[i]));
+    for (size_t i = kept; i < size; ++i)
+        new (cells + i) FieldCell();
+    reset(cells, static_cast<unsigned>(size));
+}
+
+void CellArray::reset(FieldCell *cells, unsigned size)
+{
+    for (unsigned i = 0; i < m_size; ++i)
+        m_cells[i].~FieldCell();
+    ::operator delete(m_cells);
+    m_cells = cells;
+    m_size = size;
 }
 
 } // namespace kdsp
