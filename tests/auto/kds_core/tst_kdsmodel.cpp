@@ -30,6 +30,7 @@ private Q_SLOTS:
     void duplicateIdRefused_data();
     void duplicateIdRefused();
     void setIdRekeysAndRefusesTakenIds();
+    void findByIdFollowsManyChanges();
     void insertRefusesForeignRecords_data();
     void insertRefusesForeignRecords();
     void positions();
@@ -196,6 +197,59 @@ void tst_KDSModel::setIdRekeysAndRefusesTakenIds()
     detached.setID(5);
     detached.setIsNull(QStringLiteral("BidNodeID"), true); // a detached record may lose its id again
     QCOMPARE(detached.id(), -1);
+}
+
+// Random inserts, removals, re-keys and undos over a few thousand rows, checked against a plain map
+// after each round: lookups must find every row that is in the table and nothing else.
+void tst_KDSModel::findByIdFollowsManyChanges()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode"));
+    QMap<int, KDSRecord> expected;
+    QRandomGenerator random(7);
+    const auto check = [&] {
+        QCOMPARE(nodes.recordCount(), expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(nodes.findByID(it.key()), it.value());
+        for (int probe = 0; probe < 200; ++probe) {
+            const int id = 1 + int(random.bounded(20000));
+            QCOMPARE(nodes.findByID(id).isNull(), !expected.contains(id));
+        }
+    };
+    for (int round = 0; round < 12; ++round) {
+        for (int i = 0; i < 400; ++i) {
+            KDSRecord r = nodes.newRecord();
+            if (random.bounded(3) == 0)
+                r.setID(1 + int(random.bounded(20000)));
+            if (expected.contains(r.id()))
+                continue;
+            nodes.append(r);
+            expected.insert(r.id(), r);
+        }
+        for (int i = 0; i < 150 && nodes.recordCount() > 0; ++i) {
+            const KDSRecord r = nodes.record(int(random.bounded(nodes.recordCount())));
+            expected.remove(r.id());
+            nodes.remove(r);
+        }
+        for (int i = 0; i < 100 && nodes.recordCount() > 0; ++i) {
+            KDSRecord r = nodes.record(int(random.bounded(nodes.recordCount())));
+            const int id = 1 + int(random.bounded(20000));
+            if (expected.contains(id))
+                continue;
+            expected.remove(r.id());
+            r.setID(id);
+            expected.insert(id, r);
+        }
+        check();
+    }
+    // undo brings back the state of each command: the table's rows are found by their ids again
+    const QMap<int, KDSRecord> before = expected;
+    model.beginUpdate();
+    for (int i = 0; i < 300 && nodes.recordCount() > 0; ++i)
+        nodes.remove(int(random.bounded(nodes.recordCount())));
+    model.cancelUpdate();
+    expected = before;
+    check();
 }
 
 void tst_KDSModel::insertRefusesForeignRecords_data()
