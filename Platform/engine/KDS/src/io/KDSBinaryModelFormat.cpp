@@ -4,11 +4,14 @@
 #include "KDSException.h"
 #include "KDSModelAssembler_p.h"
 #include "KDSModelFileRules_p.h"
+#include "KDSTextInterner_p.h"
 
 #include <QDateTime>
 #include <QtEndian>
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace kdsp {
 
@@ -388,6 +391,17 @@ private:
         return s;
     }
 
+    // the text of a cell, shared with an equal one of the same field read before
+    QString cellText(TextInterner::FieldTrial &trial)
+    {
+        const quint32 n = u32();
+        if (n > remaining() / 2)
+            truncated();
+        const QString s = m_texts.fromUtf16Le(m_p, static_cast<int>(n), trial);
+        m_p += 2 * qint64(n);
+        return s;
+    }
+
     QByteArray bytes()
     {
         const quint32 n = u32();
@@ -471,6 +485,9 @@ private:
         m_a.checkCount(count, remaining(), 4 + qMax(0, fieldCount - 1), "rows");
         table.rows.reserve(static_cast<int>(count));
         table.byId.reserve(static_cast<int>(count));
+        // two trials a field: its data texts and its expression texts
+        std::vector<TextInterner::FieldTrial> &trials = m_trials[&schema];
+        trials.resize(2 * static_cast<size_t>(fieldCount));
         for (quint32 r = 0; r < count; ++r) {
             m_a.setRow(static_cast<int>(r));
             const qint32 id = i32();
@@ -493,15 +510,15 @@ private:
                 const quint8 flags = u8();
                 if (flags & ~(c_nHasData | c_nHasExpr))
                     m_a.fail(QStringLiteral("field \"") % field.name % QStringLiteral("\" has unknown content flags"));
-                QVariant data = flags & c_nHasData ? readData(field) : QVariant();
-                QString expr = flags & c_nHasExpr ? str() : QString();
+                QVariant data = flags & c_nHasData ? readData(field, trials[2 * size_t(i)]) : QVariant();
+                QString expr = flags & c_nHasExpr ? cellText(trials[2 * size_t(i) + 1]) : QString();
                 if (flags)
                     record->cells[static_cast<size_t>(i)].setContent(std::move(data), std::move(expr));
             }
         }
     }
 
-    QVariant readData(const FieldSchemaData &field)
+    QVariant readData(const FieldSchemaData &field, TextInterner::FieldTrial &trial)
     {
         switch (field.dataType) {
         case dtInteger:
@@ -524,7 +541,7 @@ private:
         case dtUnknown:
             break;
         }
-        return QVariant(str());
+        return QVariant(cellText(trial));
     }
 
     QDateTime readDateTime(const FieldSchemaData &field)
@@ -552,6 +569,8 @@ private:
     const uchar *m_p;
     const uchar *m_end;
     ModelAssembler &m_a;
+    TextInterner m_texts;
+    std::unordered_map<const TableSchemaData *, std::vector<TextInterner::FieldTrial>> m_trials;
 };
 
 } // namespace

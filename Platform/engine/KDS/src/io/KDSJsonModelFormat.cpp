@@ -4,6 +4,7 @@
 #include "KDSException.h"
 #include "KDSModelAssembler_p.h"
 #include "KDSModelFileRules_p.h"
+#include "KDSTextInterner_p.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace kdsp {
@@ -503,6 +505,9 @@ private:
         std::vector<int> indexes;
         std::vector<QJsonValue> values;
         std::vector<quint32> seen(static_cast<size_t>(fieldCount), 0);
+        // two trials a field: its data texts and its expression texts
+        std::vector<TextInterner::FieldTrial> &trials = m_trials[&schema];
+        trials.resize(2 * static_cast<size_t>(fieldCount));
         for (int r = 0; r < rows.size(); ++r) {
             m_a.setRow(r);
             const QJsonValue rowValue = rows.at(r);
@@ -538,7 +543,7 @@ private:
             m_a.chargeCells(cellCount + 1);
             const QSharedPointer<RecordData> record = m_a.appendRecord(table, id, cellCount);
             for (size_t i = 0; i < indexes.size(); ++i)
-                readCell(*record, indexes[i], values[i]);
+                readCell(*record, indexes[i], values[i], trials.data() + 2 * indexes[i]);
         }
     }
 
@@ -552,7 +557,7 @@ private:
         return static_cast<int>(id);
     }
 
-    void readCell(RecordData &record, int index, const QJsonValue &value)
+    void readCell(RecordData &record, int index, const QJsonValue &value, TextInterner::FieldTrial *trials)
     {
         const FieldSchemaData &field = *record.schema->fields.at(index);
         if (value.isNull())
@@ -570,14 +575,21 @@ private:
             const QJsonValue expr = both.value(k_expr);
             if (!expr.isUndefined() && !expr.isNull() && !expr.isString())
                 m_a.fail(QStringLiteral("the expression of field \"") % field.name % QStringLiteral("\" is not a text"));
-            cell.setContent(std::move(stored), expr.toString());
+            cell.setContent(shared(std::move(stored), trials[0]), m_texts.intern(expr.toString(), trials[1]));
         } else if (field.kind == fkExpression) {
             if (!value.isString())
                 m_a.fail(QStringLiteral("the expression of field \"") % field.name % QStringLiteral("\" is not a text"));
-            cell.setContent(QVariant(), value.toString());
+            cell.setContent(QVariant(), m_texts.intern(value.toString(), trials[1]));
         } else {
-            cell.setContent(data(field, value), QString());
+            cell.setContent(shared(data(field, value), trials[0]), QString());
         }
+    }
+
+    QVariant shared(QVariant value, TextInterner::FieldTrial &trial)
+    {
+        if (value.userType() != QMetaType::QString)
+            return value;
+        return QVariant(m_texts.intern(*static_cast<const QString *>(value.constData()), trial));
     }
 
     // {"data": ..., "expr": ...}, told apart from the object forms of bytes and date-times by its keys
@@ -730,6 +742,8 @@ private:
     }
 
     ModelAssembler &m_a;
+    TextInterner m_texts;
+    std::unordered_map<const TableSchemaData *, std::vector<TextInterner::FieldTrial>> m_trials;
 };
 
 } // namespace
