@@ -1,7 +1,8 @@
 #pragma once
 
-// The cells of one record: a pointer and a count, 8 bytes less than a std::vector, since a record's
-// cells only ever take the size of its schema and never grow one by one.
+// The cells of one record. A record is made in one block with room for its schema's cells after it
+// (RecordData::create), so the cells need no heap block of their own; a record whose schema grew
+// past that room moves its cells to the heap.
 
 #include "core/KDSFieldCell_p.h"
 
@@ -12,8 +13,8 @@ namespace kdsp {
 class CellArray
 {
 public:
-    CellArray() = default;
-    ~CellArray() { reset(nullptr, 0); }
+    CellArray() : m_capacity(0), m_inPlace(0) {}
+    ~CellArray();
     CellArray(const CellArray &) = delete;
     CellArray &operator=(const CellArray &) = delete;
 
@@ -29,11 +30,21 @@ public:
     const FieldCell *begin() const { return m_cells; }
     const FieldCell *end() const { return m_cells + m_size; }
 
+    /// Room for capacity cells that the owner keeps (raw bytes, alive as long as this array).
+    void useRoom(void *room, unsigned capacity)
+    {
+        m_cells = static_cast<FieldCell *>(room);
+        m_capacity = capacity;
+        m_inPlace = true;
+    }
+
 private:
-    void reset(FieldCell *cells, unsigned size);
+    void destroyCells();
 
     FieldCell *m_cells = nullptr;
     unsigned m_size = 0;
+    unsigned m_capacity : 31;
+    unsigned m_inPlace : 1; // m_cells is the owner's room, not a heap block
 };
 
 } // namespace kdsp

@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace kdsp {
 
@@ -70,6 +72,52 @@ QSharedPointer<TableSchemaData> TableSchemaData::clone() const
 }
 
 // ---- records ------------------------------------------------------------------------------------
+
+namespace {
+
+// A record and the room for its cells in one block: QSharedPointer::create puts its count, the
+// record and the room together, so a record of a table costs one allocation.
+template <unsigned N>
+struct RecordWithRoom final : RecordData
+{
+    explicit RecordWithRoom(const QSharedPointer<TableSchemaData> &s) : RecordData(s) { cells.useRoom(room, N); }
+    alignas(FieldCell) unsigned char room[N * sizeof(FieldCell)];
+};
+
+template <unsigned N>
+QSharedPointer<RecordData> makeRecord(const QSharedPointer<TableSchemaData> &schema)
+{
+    return QSharedPointer<RecordWithRoom<N>>::create(schema);
+}
+
+using RecordMaker = QSharedPointer<RecordData> (*)(const QSharedPointer<TableSchemaData> &);
+
+// rooms of every size up to 16 cells, then in steps, so that little room goes unused
+template <unsigned... N>
+constexpr std::array<std::pair<unsigned, RecordMaker>, sizeof...(N)> makers(std::integer_sequence<unsigned, N...>)
+{
+    return {{{N, &makeRecord<N>}...}};
+}
+constexpr auto c_recordMakers = makers(std::integer_sequence<unsigned, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                             15, 16, 20, 24, 28, 32, 40, 48, 64>());
+
+} // namespace
+
+QSharedPointer<RecordData> RecordData::create(const QSharedPointer<TableSchemaData> &schema, int cellCount)
+{
+    const unsigned wanted = static_cast<unsigned>(qMax(schema->fields.size(), cellCount));
+    QSharedPointer<RecordData> record;
+    for (const auto &maker : c_recordMakers) {
+        if (maker.first >= wanted) {
+            record = maker.second(schema);
+            break;
+        }
+    }
+    if (!record)
+        record = QSharedPointer<RecordData>::create(schema); // a wide schema: the cells on the heap
+    record->cells.resize(static_cast<size_t>(qMax(0, cellCount)));
+    return record;
+}
 
 RecordData::~RecordData()
 {
@@ -336,10 +384,9 @@ ModelData::~ModelData()
 
 QSharedPointer<RecordData> cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema)
 {
-    auto copy = QSharedPointer<RecordData>::create(schema);
+    auto copy = RecordData::create(schema, static_cast<int>(source.cells.size()));
     copy->id = source.id;
     copy->tag = source.tag;
-    copy->cells.resize(source.cells.size());
     for (size_t i = 0; i < source.cells.size(); ++i) {
         const FieldCell &from = source.cells[i];
         const QSharedPointer<TableData> &nested = from.nested();

@@ -92,6 +92,9 @@ struct TableSchemaData
 
 struct RecordData : QEnableSharedFromThis<RecordData>
 {
+    /// A new record with cellCount empty cells, made in one block with room for the schema's cells.
+    static QSharedPointer<RecordData> create(const QSharedPointer<TableSchemaData> &schema, int cellCount);
+
     explicit RecordData(const QSharedPointer<TableSchemaData> &s) : schema(s) {}
     ~RecordData();
     RecordData(const RecordData &) = delete;

@@ -200,8 +200,7 @@ void copyField(RecordData &target, int targetIndex, const RecordData &source, in
         nested->clearRows();
         if (sourceRows) {
             for (const auto &row : qAsConst(sourceRows->rows)) {
-                auto copy = QSharedPointer<RecordData>::create(nested->schema);
-                copy->cells.resize(static_cast<size_t>(nested->schema->fields.size()));
+                auto copy = RecordData::create(nested->schema, nested->schema->fields.size());
                 assignRecord(*copy, *row);
                 copy->id = row->id;
                 nested->insertRow(nested->rows.size(), copy);

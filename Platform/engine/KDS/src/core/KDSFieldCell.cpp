@@ -242,26 +242,43 @@ void FieldCell::swapContent(QVariant &data, QString &expr)
 
 // ---- the cells of a record ----------------------------------------------------------------------
 
+CellArray::~CellArray()
+{
+    destroyCells();
+    if (!m_inPlace)
+        ::operator delete(m_cells);
+}
+
+void CellArray::destroyCells()
+{
+    for (unsigned i = 0; i < m_size; ++i)
+        m_cells[i].~FieldCell();
+}
+
 void CellArray::resize(size_t size)
 {
     if (size == m_size)
         return;
-    FieldCell *cells = size ? static_cast<FieldCell *>(::operator new(size * sizeof(FieldCell))) : nullptr;
-    const size_t kept = qMin(size, size_t(m_size));
-    for (size_t i = 0; i < kept; ++i)
+    if (size <= m_capacity) {
+        for (size_t i = size; i < m_size; ++i)
+            m_cells[i].~FieldCell();
+        for (size_t i = m_size; i < size; ++i)
+            new (m_cells + i) FieldCell();
+        m_size = static_cast<unsigned>(size);
+        return;
+    }
+    auto *cells = static_cast<FieldCell *>(::operator new(size * sizeof(FieldCell)));
+    for (size_t i = 0; i < m_size; ++i)
         new (cells + i) FieldCell(std::move(m_cells[i]));
-    for (size_t i = kept; i < size; ++i)
+    for (size_t i = m_size; i < size; ++i)
         new (cells + i) FieldCell();
-    reset(cells, static_cast<unsigned>(size));
-}
-
-void CellArray::reset(FieldCell *cells, unsigned size)
-{
-    for (unsigned i = 0; i < m_size; ++i)
-        m_cells[i].~FieldCell();
-    ::operator delete(m_cells);
+    destroyCells();
+    if (!m_inPlace)
+        ::operator delete(m_cells);
     m_cells = cells;
-    m_size = size;
+    m_size = static_cast<unsigned>(size);
+    m_capacity = static_cast<unsigned>(size);
+    m_inPlace = false;
 }
 
 } // namespace kdsp

@@ -127,8 +127,7 @@ void ModelAssembler::chargeCells(qint64 cells)
 
 QSharedPointer<RecordData> ModelAssembler::appendRecord(TableData &table, int id, int cellCount)
 {
-    auto record = QSharedPointer<RecordData>::create(table.schema);
-    record->cells.resize(static_cast<size_t>(cellCount));
+    auto record = RecordData::create(table.schema, cellCount);
     if (id < 1 && id != -1)
         fail(QStringLiteral("the id %1 is not positive").arg(id));
     if (id >= 1 && table.byId.contains(id))
