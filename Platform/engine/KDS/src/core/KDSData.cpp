@@ -277,12 +277,17 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
         throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(QString::number(position), fullName()));
     if (record->id < 1)
         record->id = allocateId();
-    else if (byId.contains(record->id))
+    // one probe both checks the id and files the row under it
+    if (!byId.insertNew(record->id, record.data()))
         throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName(), QString::number(record->id)));
     ChangeScope scope(model());
     dropIndexes();
-    rows.insert(position, record);
-    byId.insert(record->id, record.data());
+    try {
+        rows.insert(position, record);
+    } catch (...) {
+        byId.remove(record->id);
+        throw;
+    }
     record->table = this;
     record->positionHint = position;
     noteIdsInUse(*record);

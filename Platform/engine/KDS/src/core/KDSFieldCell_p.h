@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <new>
 #include <utility>
 
 namespace kdsp {
@@ -55,6 +56,17 @@ public:
     /// Exchanges the data and expression with the given ones (a journal revert).
     void swapContent(QVariant &data, QString &expr);
 
+    /// For the file readers, without a QVariant: the cell holds this data and nothing else.
+    void assignInt(int value) { assignScalar(); m_int = value; m_kind = Int; }
+    void assignDouble(double value) { assignScalar(); m_double = value; m_kind = Double; }
+    void assignBool(bool value) { assignScalar(); m_bool = value; m_kind = Bool; }
+    void assignString(QString value)
+    {
+        assignScalar();
+        new (m_object) QString(std::move(value));
+        m_kind = String;
+    }
+
     /// Typed views for the file writers, without a QVariant: null unless the data is of that type.
     const int *intData() const { return m_kind == Int ? &m_int : nullptr; }
     const double *doubleData() const { return m_kind == Double ? &m_double : nullptr; }
@@ -75,6 +87,12 @@ private:
     const T *object() const { return reinterpret_cast<const T *>(m_object); }
 
     void release();
+    void assignScalar()
+    {
+        if (m_kind >= String)
+            release();
+        m_bits = 0;
+    }
     void copyFrom(const FieldCell &other);
 
     union {

@@ -35,7 +35,7 @@ const IdIndex::Slot *IdIndex::find(int id) const
     }
 }
 
-void IdIndex::insert(int id, RecordData *record)
+bool IdIndex::put(int id, RecordData *record, bool replace)
 {
     if (!fits(m_size + 1, m_bits))
         rehash(qMax(1, m_bits + 1));
@@ -45,11 +45,13 @@ void IdIndex::insert(int id, RecordData *record)
         if (!slot.record) {
             slot = Slot{id, record};
             ++m_size;
-            return;
+            return true;
         }
         if (slot.id == id) {
+            if (!replace)
+                return false;
             slot.record = record;
-            return;
+            return true;
         }
     }
 }

@@ -27,7 +27,9 @@ public:
         return slot ? slot->record : otherwise;
     }
     /// Adds the row, or puts it in place of the row that had the id.
-    void insert(int id, RecordData *record);
+    void insert(int id, RecordData *record) { put(id, record, true); }
+    /// Adds the row unless the id is taken; false when it is.
+    bool insertNew(int id, RecordData *record) { return put(id, record, false); }
     void remove(int id);
     void clear();
     /// Makes room for this many rows at once.
@@ -42,6 +44,7 @@ private:
 
     quint32 home(int id) const { return (quint32(id) * 2654435769u) >> (32 - m_bits); }
     const Slot *find(int id) const;
+    bool put(int id, RecordData *record, bool replace);
     void rehash(int bits);
 
     Slot *m_slots = nullptr;

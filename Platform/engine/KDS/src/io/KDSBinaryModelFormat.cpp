@@ -510,11 +510,31 @@ private:
                 const quint8 flags = u8();
                 if (flags & ~(c_nHasData | c_nHasExpr))
                     m_a.fail(QStringLiteral("field \"") % field.name % QStringLiteral("\" has unknown content flags"));
-                QVariant data = flags & c_nHasData ? readData(field, trials[2 * size_t(i)]) : QVariant();
-                QString expr = flags & c_nHasExpr ? cellText(trials[2 * size_t(i) + 1]) : QString();
-                if (flags)
-                    record->cells[static_cast<size_t>(i)].setContent(std::move(data), std::move(expr));
+                FieldCell &cell = record->cells[static_cast<size_t>(i)];
+                if (flags == c_nHasData) {
+                    readData(field, trials[2 * size_t(i)], cell);
+                } else if (flags) {
+                    QVariant data = flags & c_nHasData ? readData(field, trials[2 * size_t(i)]) : QVariant();
+                    QString expr = cellText(trials[2 * size_t(i) + 1]);
+                    cell.setContent(std::move(data), std::move(expr));
+                }
             }
+        }
+    }
+
+    // data alone, the common case: straight into the cell
+    void readData(const FieldSchemaData &field, TextInterner::FieldTrial &trial, FieldCell &cell)
+    {
+        switch (field.dataType) {
+        case dtInteger:
+            return cell.assignInt(i32());
+        case dtFloat:
+            return cell.assignDouble(f64());
+        case dtString:
+        case dtUnknown:
+            return cell.assignString(cellText(trial));
+        default:
+            return cell.setContent(readData(field, trial), QString());
         }
     }
 
