@@ -30,6 +30,7 @@ private Q_SLOTS:
     void duplicateIdRefused_data();
     void duplicateIdRefused();
     void setIdRekeysAndRefusesTakenIds();
+    void findByIdFollowsManyChanges_data();
     void findByIdFollowsManyChanges();
     void insertRefusesForeignRecords_data();
     void insertRefusesForeignRecords();
@@ -199,10 +200,25 @@ void tst_KDSModel::setIdRekeysAndRefusesTakenIds()
     QCOMPARE(detached.id(), -1);
 }
 
-// Random inserts, removals, re-keys and undos over a few thousand rows, checked against a plain map
-// after each round: lookups must find every row that is in the table and nothing else.
+// Random inserts, removals, re-keys, cancels and undos, checked against a plain map after each round:
+// lookups must find every row that is in the table and nothing else, in a table of a few rows (read
+// row by row) as in one of thousands (indexed), and across the change from one to the other.
+void tst_KDSModel::findByIdFollowsManyChanges_data()
+{
+    QTest::addColumn<int>("inserts");
+    QTest::addColumn<int>("removals");
+    QTest::addColumn<int>("idRange");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("thousands of rows") << 400 << 150 << 20000 << 12;
+    QTest::newRow("from a few rows to many") << 5 << 3 << 24 << 40;
+}
+
 void tst_KDSModel::findByIdFollowsManyChanges()
 {
+    QFETCH(int, inserts);
+    QFETCH(int, removals);
+    QFETCH(int, idRange);
+    QFETCH(int, rounds);
     KDSModel model = bidModel();
     KDSTable nodes = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode"));
     QMap<int, KDSRecord> expected;
@@ -212,44 +228,67 @@ void tst_KDSModel::findByIdFollowsManyChanges()
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(nodes.findByID(it.key()), it.value());
         for (int probe = 0; probe < 200; ++probe) {
-            const int id = 1 + int(random.bounded(20000));
+            const int id = 1 + int(random.bounded(idRange));
             QCOMPARE(nodes.findByID(id).isNull(), !expected.contains(id));
         }
     };
-    for (int round = 0; round < 12; ++round) {
-        for (int i = 0; i < 400; ++i) {
+    const auto freeId = [&] {
+        const int id = 1 + int(random.bounded(idRange));
+        return expected.contains(id) ? -1 : id;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < inserts; ++i) {
             KDSRecord r = nodes.newRecord();
-            if (random.bounded(3) == 0)
-                r.setID(1 + int(random.bounded(20000)));
-            if (expected.contains(r.id()))
-                continue;
+            if (random.bounded(3) == 0) {
+                const int id = freeId();
+                if (id < 0)
+                    continue;
+                r.setID(id);
+            }
             nodes.append(r);
             expected.insert(r.id(), r);
         }
-        for (int i = 0; i < 150 && nodes.recordCount() > 0; ++i) {
+        for (int i = 0; i < removals && nodes.recordCount() > 0; ++i) {
             const KDSRecord r = nodes.record(int(random.bounded(nodes.recordCount())));
             expected.remove(r.id());
             nodes.remove(r);
         }
-        for (int i = 0; i < 100 && nodes.recordCount() > 0; ++i) {
+        for (int i = 0; i < removals && nodes.recordCount() > 0; ++i) {
             KDSRecord r = nodes.record(int(random.bounded(nodes.recordCount())));
-            const int id = 1 + int(random.bounded(20000));
-            if (expected.contains(id))
+            const int id = freeId();
+            if (id < 0)
                 continue;
             expected.remove(r.id());
             r.setID(id);
             expected.insert(id, r);
         }
         check();
+        // a re-key undone, a clear cancelled: the rows come back under their ids
+        if (nodes.recordCount() > 0) {
+            const QMap<int, KDSRecord> before = expected;
+            KDSRecord r = nodes.record(0);
+            const int id = freeId();
+            if (id > 0) {
+                r.setID(id);
+                QVERIFY(model.undo());
+                check();
+            }
+            model.beginUpdate();
+            nodes.clear();
+            model.cancelUpdate();
+            check();
+        }
     }
-    // undo brings back the state of each command: the table's rows are found by their ids again
-    const QMap<int, KDSRecord> before = expected;
-    model.beginUpdate();
-    for (int i = 0; i < 300 && nodes.recordCount() > 0; ++i)
-        nodes.remove(int(random.bounded(nodes.recordCount())));
-    model.cancelUpdate();
-    expected = before;
-    check();
+    // a re-key right after each append, across the size where a table starts to keep an index
+    KDSTable periods = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("JL_Period"));
+    for (int n = 0; n < 20; ++n) {
+        periods.append(periods.newRecord());
+        KDSRecord last = periods.record(periods.recordCount() - 1);
+        const int old = last.id();
+        last.setID(old + 1000);
+        QVERIFY(periods.findByID(old).isNull());
+        QCOMPARE(periods.findByID(old + 1000), last);
+    }
 }
 
 void tst_KDSModel::insertRefusesForeignRecords_data()

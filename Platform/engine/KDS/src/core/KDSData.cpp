@@ -195,8 +195,7 @@ void RecordData::changeId(int newId)
             throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(table->fullName(), QString::number(newId)));
         ChangeScope scope(model());
         const int oldId = id;
-        table->byId.remove(id);
-        table->byId.insert(newId, this);
+        table->byId.rekey(id, newId, this);
         id = newId;
         table->noteIdsInUse(*this);
         scope.idChanged(*this, oldId);

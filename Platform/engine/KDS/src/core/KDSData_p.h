@@ -134,7 +134,7 @@ struct TableData : QEnableSharedFromThis<TableData>
     int tag = 0;
     int localNextId = 1;
     QVector<QSharedPointer<RecordData>> rows;
-    IdIndex byId;
+    IdIndex byId{&rows};
     std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
     /// The rows by the value of an indexed integer field, in table order, for KDSIndexFile::lookup:
     /// made by the first lookup of the field, dropped by every change of the rows (dropIndexes) and

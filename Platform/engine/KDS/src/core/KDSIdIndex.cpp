@@ -1,5 +1,7 @@
 #include "KDSIdIndex_p.h"
 
+#include "KDSData_p.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,6 +23,25 @@ IdIndex::~IdIndex()
     std::free(m_slots);
 }
 
+RecordData *IdIndex::value(int id, RecordData *otherwise) const
+{
+    if (m_bits == 0) {
+        RecordData *row = scan(id);
+        return row ? row : otherwise;
+    }
+    const Slot *slot = find(id);
+    return slot ? slot->record : otherwise;
+}
+
+RecordData *IdIndex::scan(int id) const
+{
+    for (const auto &row : *m_rows) {
+        if (row->id == id)
+            return row.data();
+    }
+    return nullptr;
+}
+
 const IdIndex::Slot *IdIndex::find(int id) const
 {
     if (m_size == 0)
@@ -37,6 +58,14 @@ const IdIndex::Slot *IdIndex::find(int id) const
 
 bool IdIndex::put(int id, RecordData *record, bool replace)
 {
+    if (m_bits == 0) {
+        if (m_rows->size() < c_nScanned) {
+            RecordData *known = scan(id);
+            return !known || known == record || replace;
+        }
+        // the ids of the rows are in step here: only rekey runs while a row's id is changing
+        build(m_rows->size() + 1);
+    }
     if (!fits(m_size + 1, m_bits))
         rehash(qMax(1, m_bits + 1));
     const quint32 mask = (quint32(1) << m_bits) - 1;
@@ -54,6 +83,14 @@ bool IdIndex::put(int id, RecordData *record, bool replace)
             return true;
         }
     }
+}
+
+void IdIndex::rekey(int oldId, int newId, RecordData *record)
+{
+    if (m_bits == 0)
+        return; // the row is found under its new id once it has it
+    remove(oldId);
+    put(newId, record, true);
 }
 
 void IdIndex::remove(int id)
@@ -87,11 +124,26 @@ void IdIndex::clear()
 
 void IdIndex::reserve(int count)
 {
+    if (m_bits == 0) {
+        if (count >= c_nScanned)
+            build(count);
+        return;
+    }
     int bits = m_bits;
     while (!fits(count, bits))
         ++bits;
     if (bits != m_bits)
         rehash(bits);
+}
+
+void IdIndex::build(int count)
+{
+    int bits = 1;
+    while (!fits(qMax(count, m_rows->size()), bits))
+        ++bits;
+    rehash(bits);
+    for (const auto &row : *m_rows)
+        put(row->id, row.data(), true);
 }
 
 void IdIndex::rehash(int bits)

@@ -1,10 +1,12 @@
 #pragma once
 
-// The rows of a table by id: an open-addressing table of (id, row) pairs, 16 bytes a row (a QHash
-// takes a node of 32 and a bucket per row), and one small block for the few rows of a nested table.
-// The calls are those of the QHash it replaces.
+// The rows of a table by id. A table of a few rows (the usual nested table) keeps no index at all: a
+// lookup reads the ids of its rows. A larger one keeps an open-addressing table of (id, row) pairs,
+// 16 bytes a row (a QHash takes a node of 32 and a bucket per row), made when a row is added to a
+// table of c_nScanned rows or more. The calls are those of the QHash it replaces, and rekey.
 
-#include <QtGlobal>
+#include <QSharedPointer>
+#include <QVector>
 
 namespace kdsp {
 
@@ -13,23 +15,24 @@ struct RecordData;
 class IdIndex
 {
 public:
-    IdIndex() = default;
+    using Rows = QVector<QSharedPointer<RecordData>>;
+    static constexpr int c_nScanned = 8;
+
+    /// rows are the table's, which outlive the index.
+    explicit IdIndex(const Rows *rows) : m_rows(rows) {}
     ~IdIndex();
     IdIndex(const IdIndex &) = delete;
     IdIndex &operator=(const IdIndex &) = delete;
 
-    int size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
-    bool contains(int id) const { return find(id) != nullptr; }
-    RecordData *value(int id, RecordData *otherwise = nullptr) const
-    {
-        const Slot *slot = find(id);
-        return slot ? slot->record : otherwise;
-    }
-    /// Adds the row, or puts it in place of the row that had the id.
+    bool contains(int id) const { return value(id) != nullptr; }
+    RecordData *value(int id, RecordData *otherwise = nullptr) const;
+    /// Files a row that is added to the table (before or after it joins the rows), or puts it in
+    /// place of the row that had the id.
     void insert(int id, RecordData *record) { put(id, record, true); }
-    /// Adds the row unless the id is taken; false when it is.
+    /// Files an added row unless the id is taken; false when it is.
     bool insertNew(int id, RecordData *record) { return put(id, record, false); }
+    /// A row of the table changes its id (called before the row itself takes the new id).
+    void rekey(int oldId, int newId, RecordData *record);
     void remove(int id);
     void clear();
     /// Makes room for this many rows at once.
@@ -44,12 +47,15 @@ private:
 
     quint32 home(int id) const { return (quint32(id) * 2654435769u) >> (32 - m_bits); }
     const Slot *find(int id) const;
+    RecordData *scan(int id) const;
     bool put(int id, RecordData *record, bool replace);
+    void build(int count);
     void rehash(int bits);
 
+    const Rows *m_rows;
     Slot *m_slots = nullptr;
     int m_size = 0;
-    int m_bits = 0; // 1 << m_bits slots, none while 0
+    int m_bits = 0; // 1 << m_bits slots, none while 0 (the rows are read instead)
 };
 
 } // namespace kdsp
