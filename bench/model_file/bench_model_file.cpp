@@ -220,7 +220,7 @@ double rawRead(const QByteArray &bytes)
 
 // ---- first loads in fresh processes
 
-constexpr int c_nFreshRuns = 5;
+constexpr int c_nFreshRuns = 7;
 
 qint64 residentBytes()
 {
@@ -277,32 +277,60 @@ struct FreshFigures
     double wall = 0, cpu = 0, minorFaults = 0, resident = 0, heap = 0;
 };
 
-// The median of a few runs of the child, each a new process.
-FreshFigures fresh(const QString &what, const QString &path)
+double median(std::vector<double> v)
 {
-    std::vector<std::vector<double>> columns(6);
-    for (int i = 0; i < c_nFreshRuns; ++i) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh"), what, path});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-            std::fprintf(stderr, "the fresh %s load failed\n", qPrintable(what));
-            std::exit(1);
-        }
-        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-        for (int c = 0; c < 6 && c < values.size(); ++c)
-            columns[size_t(c)].push_back(values.at(c).toDouble());
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// One run of the child, a new process: its six figures.
+std::vector<double> freshRun(const QString &what, const QString &path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh"), what, path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "the fresh %s load failed\n", qPrintable(what));
+        std::exit(1);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
+    std::vector<double> figures;
+    for (const QByteArray &value : child.readAllStandardOutput().trimmed().split(' '))
+        figures.push_back(value.toDouble());
+    figures.resize(6);
+    return figures;
+}
+
+// Runs of the model's load and of the reference, taken in turns so that both meet the same load of
+// a shared machine: the medians of each, and the medians of the ratios of each pair.
+struct FreshPair
+{
+    FreshFigures ours, reference;
+    double wallRatio = 0, cpuRatio = 0;
+};
+
+FreshPair freshPair(const QString &modelPath, const QString &rawPath)
+{
+    std::vector<std::vector<double>> a(6), b(6);
+    std::vector<double> wallRatios, cpuRatios;
+    for (int i = 0; i < c_nFreshRuns; ++i) {
+        const std::vector<double> x = freshRun(QStringLiteral("model"), modelPath);
+        const std::vector<double> y = freshRun(QStringLiteral("raw"), rawPath);
+        for (size_t c = 0; c < 6; ++c) {
+            a[c].push_back(x[c]);
+            b[c].push_back(y[c]);
+        }
+        wallRatios.push_back(x[0] / y[0]);
+        cpuRatios.push_back(x[1] / y[1]);
+    }
+    const auto figures = [](const std::vector<std::vector<double>> &columns) {
+        FreshFigures f;
+        f.wall = median(columns[0]);
+        f.cpu = median(columns[1]);
+        f.minorFaults = median(columns[2]);
+        f.resident = median(columns[4]);
+        f.heap = median(columns[5]);
+        return f;
     };
-    FreshFigures f;
-    f.wall = median(columns[0]);
-    f.cpu = median(columns[1]);
-    f.minorFaults = median(columns[2]);
-    f.resident = median(columns[4]);
-    f.heap = median(columns[5]);
-    return f;
+    return {figures(a), figures(b), median(wallRatios), median(cpuRatios)};
 }
 
 // python3's sqlite3 with the same rows in ':memory:': the growth of its resident set by the items
@@ -444,17 +472,19 @@ int main(int argc, char **argv)
         if (!rawFile.open(QIODevice::WriteOnly) || rawFile.write(raw) != raw.size())
             return 1;
         rawFile.close();
-        const FreshFigures ours = fresh(QStringLiteral("model"), binaryPath);
-        const FreshFigures reference = fresh(QStringLiteral("raw"), rawPath);
+        const FreshPair pair = freshPair(binaryPath, rawPath);
+        const FreshFigures &ours = pair.ours;
+        const FreshFigures &reference = pair.reference;
         const std::pair<double, double> sqlite = sqliteReference(rows, dir);
         const double n = records;
-        std::printf("\nfirst load of the binary file in a fresh process (median of %d processes)\n", c_nFreshRuns);
+        std::printf("\nfirst load of the binary file in a fresh process (medians of %d processes each, taken in turns)\n",
+                    c_nFreshRuns);
         std::printf("  %-44s %9.1f ms wall %9.1f ms CPU %8.0f page faults\n", "load (KDSModelFile::fromBytes)",
                     ours.wall * 1e3, ours.cpu * 1e3, ours.minorFaults);
         std::printf("  %-44s %9.1f ms wall %9.1f ms CPU %8.0f page faults\n", "raw QDataStream read (values kept in rows)",
                     reference.wall * 1e3, reference.cpu * 1e3, reference.minorFaults);
-        ratio("load / raw read kept, wall (goal <= 1.3)", ours.wall, reference.wall);
-        ratio("load / raw read kept, CPU", ours.cpu, reference.cpu);
+        ratio("load / raw read kept, wall (goal <= 1.3)", pair.wallRatio, 1.0);
+        ratio("load / raw read kept, CPU", pair.cpuRatio, 1.0);
         std::printf("\nmemory of the loaded model (%d records, %d nested rows; file %.1f MB)\n", records, nestedRows,
                     binary.size() / 1e6);
         std::printf("  %-44s %9.0f bytes per record (RSS), %6.0f (heap in use), %5.1f x the file\n", "loaded model",
