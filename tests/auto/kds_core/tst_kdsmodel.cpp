@@ -289,6 +289,17 @@ void tst_KDSModel::findByIdFollowsManyChanges()
         QVERIFY(periods.findByID(old).isNull());
         QCOMPARE(periods.findByID(old + 1000), last);
     }
+    // ids that would crowd onto few slots (multiples of a power of two)
+    KDSTable bills = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("FBFX:BQItem"));
+    for (int k = 1; k <= 3000; ++k) {
+        KDSRecord r = bills.newRecord();
+        r.setID(k * 65536);
+        bills.append(r);
+    }
+    for (int k = 1; k <= 3000; k += 2)
+        bills.remove(bills.findByID(k * 65536));
+    for (int k = 1; k <= 3000; ++k)
+        QCOMPARE(bills.findByID(k * 65536).isNull(), k % 2 == 1);
 }
 
 void tst_KDSModel::insertRefusesForeignRecords_data()

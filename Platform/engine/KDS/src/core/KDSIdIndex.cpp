@@ -16,6 +16,9 @@ bool fits(qint64 count, int bits)
     return bits > 0 && count * 5 <= (qint64(1) << bits) * 4;
 }
 
+// A run of taken slots this long on an insertion means the ids crowd: they get spread.
+constexpr quint32 c_nLongRun = 64;
+
 } // namespace
 
 IdIndex::~IdIndex()
@@ -69,7 +72,13 @@ bool IdIndex::put(int id, RecordData *record, bool replace)
     if (!fits(m_size + 1, m_bits))
         rehash(qMax(1, m_bits + 1));
     const quint32 mask = (quint32(1) << m_bits) - 1;
+    quint32 run = 0;
     for (quint32 i = home(id);; i = (i + 1) & mask) {
+        if (++run > c_nLongRun && !m_spread) {
+            m_spread = true;
+            rehash(m_bits);
+            return put(id, record, replace);
+        }
         Slot &slot = m_slots[i];
         if (!slot.record) {
             slot = Slot{id, record};
@@ -120,6 +129,7 @@ void IdIndex::clear()
     m_slots = nullptr;
     m_size = 0;
     m_bits = 0;
+    m_spread = false;
 }
 
 void IdIndex::reserve(int count)

@@ -45,7 +45,13 @@ private:
         RecordData *record; // null for a free slot
     };
 
-    quint32 home(int id) const { return (quint32(id) * 2654435769u) >> (32 - m_bits); }
+    // Ids mostly come in runs (1, 2, 3, ...): as they are, they fill neighbouring slots, which a load
+    // of a large table meets in cache. Ids that crowd onto few slots switch the table to spread ids
+    // (Fibonacci hashing), so that no pattern of ids makes the probes long.
+    quint32 home(int id) const
+    {
+        return m_spread ? (quint32(id) * 2654435769u) >> (32 - m_bits) : quint32(id) & ((quint32(1) << m_bits) - 1);
+    }
     const Slot *find(int id) const;
     RecordData *scan(int id) const;
     bool put(int id, RecordData *record, bool replace);
@@ -56,6 +62,7 @@ private:
     Slot *m_slots = nullptr;
     int m_size = 0;
     int m_bits = 0; // 1 << m_bits slots, none while 0 (the rows are read instead)
+    bool m_spread = false;
 };
 
 } // namespace kdsp
