@@ -539,10 +539,12 @@ void tst_KDSModel::schemaFieldsAndDuplicates()
     KDSTable bills = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("FBFX:BQItem"));
     KDSRecord bill = bills.newRecord();
     bills.append(bill);
+    bill.setValue(QStringLiteral("Code"), QStringLiteral("A"));
     bills.schema().addField(QStringLiteral("Late"), dtInteger);
     QVERIFY(bill.isNull(QStringLiteral("Late")));
     bill.setValue(QStringLiteral("Late"), 3);
     QCOMPARE(bill.asInteger(QStringLiteral("Late")), 3);
+    QCOMPARE(bill.asString(QStringLiteral("Code")), QStringLiteral("A")); // the record's cells moved to more room
 }
 
 void tst_KDSModel::customMacros()
