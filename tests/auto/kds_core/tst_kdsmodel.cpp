@@ -6,6 +6,7 @@
 #include "KDSField.h"
 #include "KDSIndexFiles.h"
 #include "KDSModelDiff.h"
+#include "KDSModelFile.h"
 #include "KDSNullExprDataFieldSchema.h"
 #include "KDSPropTable.h"
 #include "KDSRecordList.h"
@@ -723,7 +724,13 @@ void tst_KDSModel::modelsOnSeveralThreads()
                 KDSModel copy = model.clone();
                 for (int i = 0; i < 1000; ++i)
                     nodes.remove(0);
-                if (nodes.recordCount() != 1000 || copy.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode")).recordCount() != 2000)
+                // loads share texts within a model, never between models
+                const KDSModel back = KDSModelFile::fromBytes(
+                    KDSModelFile::toBytes(model, t % 2 ? KDSModelFile::Binary : KDSModelFile::Json), QStringLiteral("thread"));
+                const KDSTable backNodes = back.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode"));
+                backNodes.record(0).setValue(QStringLiteral("Name"), QStringLiteral("changed"));
+                if (nodes.recordCount() != 1000 || copy.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode")).recordCount() != 2000
+                    || backNodes.recordCount() != 1000 || backNodes.record(1).asString(QStringLiteral("Name")) != nodes.record(1).asString(QStringLiteral("Name")))
                     failures[static_cast<size_t>(t)] = QStringLiteral("wrong counts");
             } catch (const VNOException &e) {
                 failures[static_cast<size_t>(t)] = e.getMessage();
