@@ -50,8 +50,6 @@ public:
 
     /// Gives the cell new data and expression; a nested table stays.
     void setContent(QVariant data, QString expr);
-    void setData(QVariant data) { setContent(std::move(data), expr()); }
-    void setExpr(QString expr) { setContent(data(), std::move(expr)); }
     void setNested(QSharedPointer<TableData> table);
     /// Exchanges the data and expression with the given ones (a journal revert).
     void swapContent(QVariant &data, QString &expr);
