@@ -351,6 +351,15 @@ void tst_KDSRecord::nestedTables()
     nodes.append(detached);
     QCOMPARE(detachedInfo.model(), model);
     QVERIFY(model.nextRecordID() > 500);
+
+    // a nested table copied onto a table field the schema gained after the record was made: the
+    // record's cells grow during the copy, and the source's rows still arrive
+    nodes.schema().addField(QStringLiteral("PrjInfoCopy"), dtTable, fkTable).nestedSchema().addField(QStringLiteral("Code"), dtString);
+    node.field(QStringLiteral("PrjInfo")).asTable().append(row);
+    node.field(QStringLiteral("PrjInfoCopy")).assign(node.field(QStringLiteral("PrjInfo")));
+    const KDSTable copied = node.field(QStringLiteral("PrjInfoCopy")).asTable();
+    QCOMPARE(copied.recordCount(), 1);
+    QCOMPARE(copied.record(0).asString(QStringLiteral("Code")), QStringLiteral("CBidNameID"));
 }
 
 void tst_KDSRecord::masterRecords()
