@@ -9,9 +9,10 @@ namespace kdsp {
 
 static_assert(sizeof(QString) == 8 && sizeof(QDateTime) == 8 && sizeof(QByteArray) == 8,
               "the in-place values are one pointer each");
-static_assert(QTypeInfo<QString>::isRelocatable && QTypeInfo<QDateTime>::isRelocatable
-                  && QTypeInfo<QByteArray>::isRelocatable,
-              "cells move their in-place values bytewise");
+// cells move their in-place values bytewise
+static_assert(bool(QTypeInfo<QString>::isRelocatable), "a QString moves bytewise");
+static_assert(bool(QTypeInfo<QDateTime>::isRelocatable), "a QDateTime moves bytewise");
+static_assert(bool(QTypeInfo<QByteArray>::isRelocatable), "a QByteArray moves bytewise");
 
 FieldCell::FieldCell(const FieldCell &other)
     : m_bits(0)
