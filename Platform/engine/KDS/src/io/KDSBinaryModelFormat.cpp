@@ -391,6 +391,18 @@ private:
         return s;
     }
 
+    // a nested table per row asks for the same schema's trials again and again: the last one is kept
+    std::vector<TextInterner::FieldTrial> &trialsOf(const TableSchemaData &schema)
+    {
+        if (m_lastTrials && m_lastSchema == &schema)
+            return *m_lastTrials;
+        std::vector<TextInterner::FieldTrial> &trials = m_trials[&schema];
+        trials.resize(2 * static_cast<size_t>(schema.fields.size()));
+        m_lastSchema = &schema;
+        m_lastTrials = &trials;
+        return trials;
+    }
+
     // the text of a cell, shared with an equal one of the same field read before
     QString cellText(TextInterner::FieldTrial &trial)
     {
@@ -486,8 +498,7 @@ private:
         table.rows.reserve(static_cast<int>(count));
         table.byId.reserve(static_cast<int>(count));
         // two trials a field: its data texts and its expression texts
-        std::vector<TextInterner::FieldTrial> &trials = m_trials[&schema];
-        trials.resize(2 * static_cast<size_t>(fieldCount));
+        std::vector<TextInterner::FieldTrial> &trials = trialsOf(schema);
         for (quint32 r = 0; r < count; ++r) {
             m_a.setRow(static_cast<int>(r));
             const qint32 id = i32();
@@ -591,6 +602,8 @@ private:
     ModelAssembler &m_a;
     TextInterner m_texts;
     std::unordered_map<const TableSchemaData *, std::vector<TextInterner::FieldTrial>> m_trials;
+    const TableSchemaData *m_lastSchema = nullptr;
+    std::vector<TextInterner::FieldTrial> *m_lastTrials = nullptr;
 };
 
 } // namespace
