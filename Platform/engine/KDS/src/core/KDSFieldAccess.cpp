@@ -32,20 +32,12 @@ QVariant evaluated(const RecordData &record, int index, const QString &text)
     }
 }
 
-// Stored data is the same when both are null, or both hold the same value of the same type.
-bool sameData(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    return a.userType() == b.userType() && a == b;
-}
-
 // Gives a field new stored content. The one place where the data and expression of a cell change: a
 // write that changes nothing is no change (nothing journaled, no sink).
 void storeContent(RecordData &record, int index, QVariant data, QString expr)
 {
     const FieldCell *cell = record.cellAt(index);
-    if (cell ? sameData(cell->data(), data) && cell->expr() == expr : data.isNull() && expr.isEmpty())
+    if (cell ? cell->holdsData(data) && cell->expr() == expr : data.isNull() && expr.isEmpty())
         return;
     ChangeScope scope(record.model());
     scope.cellChanging(record, index);

@@ -134,6 +134,37 @@ bool FieldCell::dataIsNull() const
     return true;
 }
 
+bool FieldCell::holdsData(const QVariant &value) const
+{
+    switch (m_kind) {
+    case Empty:
+    case Expr:
+        return value.isNull();
+    case Int:
+        return value.userType() == QMetaType::Int && !value.isNull() && *static_cast<const int *>(value.constData()) == m_int;
+    case Bool:
+        return value.userType() == QMetaType::Bool && !value.isNull() && *static_cast<const bool *>(value.constData()) == m_bool;
+    case Double:
+        // equal doubles are the same data; unequal ones may still be, as QVariant compares them fuzzily
+        if (value.userType() == QMetaType::Double && !value.isNull() && *static_cast<const double *>(value.constData()) == m_double)
+            return true;
+        break;
+    case String: {
+        const QString &text = *object<QString>();
+        if (text.isNull() || value.isNull())
+            return text.isNull() && value.isNull();
+        return value.userType() == QMetaType::QString && *static_cast<const QString *>(value.constData()) == text;
+    }
+    default:
+        break;
+    }
+    // floats compare as QVariant does (fuzzily), the rest by their own comparison
+    const QVariant stored = data();
+    if (stored.isNull() || value.isNull())
+        return stored.isNull() && value.isNull();
+    return stored.userType() == value.userType() && stored == value;
+}
+
 QString FieldCell::expr() const
 {
     if (m_kind == Expr)

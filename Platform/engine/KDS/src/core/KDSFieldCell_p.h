@@ -45,6 +45,9 @@ public:
     /// The expression text (the content of a kind-4 field).
     QString expr() const;
     bool exprIsEmpty() const;
+    /// Whether the stored data is the given one: both null, or the same value of the same type (as
+    /// QVariant compares them). Spares a write of the same value the making of a QVariant.
+    bool holdsData(const QVariant &data) const;
     /// The nested table of a kind-7 field; null until made.
     const QSharedPointer<TableData> &nested() const;
 
