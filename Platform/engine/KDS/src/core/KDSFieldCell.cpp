@@ -14,6 +14,22 @@ static_assert(bool(QTypeInfo<QString>::isRelocatable), "a QString moves bytewise
 static_assert(bool(QTypeInfo<QDateTime>::isRelocatable), "a QDateTime moves bytewise");
 static_assert(bool(QTypeInfo<QByteArray>::isRelocatable), "a QByteArray moves bytewise");
 
+namespace {
+
+// A QVariant's type and, for the built-in numbers, its null flag (what isNull() answers for them),
+// read in place: userType() and isNull() are calls into Qt, and every field write asks them.
+int typeOf(const QVariant &value)
+{
+    return static_cast<int>(value.data_ptr().type);
+}
+
+bool numberIsNull(const QVariant &value)
+{
+    return value.data_ptr().is_null;
+}
+
+} // namespace
+
 FieldCell::FieldCell(const FieldCell &other)
     : m_bits(0)
 {
@@ -141,14 +157,21 @@ bool FieldCell::holdsData(const QVariant &value) const
     case Expr:
         return value.isNull();
     case Int:
-        return value.userType() == QMetaType::Int && !value.isNull() && *static_cast<const int *>(value.constData()) == m_int;
+        return typeOf(value) == QMetaType::Int && !numberIsNull(value) && *static_cast<const int *>(value.constData()) == m_int;
     case Bool:
-        return value.userType() == QMetaType::Bool && !value.isNull() && *static_cast<const bool *>(value.constData()) == m_bool;
-    case Double:
-        // equal doubles are the same data; unequal ones may still be, as QVariant compares them fuzzily
-        if (value.userType() == QMetaType::Double && !value.isNull() && *static_cast<const double *>(value.constData()) == m_double)
+        return typeOf(value) == QMetaType::Bool && !numberIsNull(value) && *static_cast<const bool *>(value.constData()) == m_bool;
+    case Double: {
+        if (typeOf(value) != QMetaType::Double || numberIsNull(value))
+            break;
+        // QVariant compares floats fuzzily (qFuzzyCompare): equal ones are the same data, and ones
+        // that are not even near each other are not; only near ones ask QVariant itself
+        const double other = *static_cast<const double *>(value.constData());
+        if (other == m_double)
             return true;
+        if (!qFuzzyCompare(other, m_double))
+            return false;
         break;
+    }
     case String: {
         const QString &text = *object<QString>();
         if (text.isNull() || value.isNull())
@@ -206,23 +229,23 @@ void FieldCell::setContent(QVariant data, QString expr)
             return;
         }
         if (expr.isNull()) {
-            switch (data.userType()) {
+            switch (typeOf(data)) {
             case QMetaType::Int:
-                if (!data.isNull()) {
+                if (!numberIsNull(data)) {
                     m_int = *static_cast<const int *>(data.constData());
                     m_kind = Int;
                     return;
                 }
                 break;
             case QMetaType::Double:
-                if (!data.isNull()) {
+                if (!numberIsNull(data)) {
                     m_double = *static_cast<const double *>(data.constData());
                     m_kind = Double;
                     return;
                 }
                 break;
             case QMetaType::Bool:
-                if (!data.isNull()) {
+                if (!numberIsNull(data)) {
                     m_bool = *static_cast<const bool *>(data.constData());
                     m_kind = Bool;
                     return;
