@@ -282,7 +282,10 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
     ChangeScope scope(model());
     dropIndexes();
     try {
-        rows.insert(position, record);
+        if (position == rows.size())
+            rows.append(record); // the usual case, and a load's every row
+        else
+            rows.insert(position, record);
     } catch (...) {
         byId.remove(record->id);
         throw;
