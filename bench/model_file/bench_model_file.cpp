@@ -2,6 +2,10 @@
 // in the binary and the JSON format, against raw QDataStream and QJsonDocument work on the same
 // values; then findByID and field access by name against by position.
 //
+// A first load is what a user meets: each is measured in a process of its own (the program runs
+// itself with --fresh), against a raw QDataStream decode into plain vectors in a fresh process too;
+// the loaded model's memory per record against python3's sqlite3 with the same rows in ':memory:'.
+//
 // bench_model_file [records [folder]]   (default 100000 records; a folder keeps the files written)
 
 #include "KDSDatabase.h"
@@ -17,13 +21,21 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTextStream>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -208,6 +220,178 @@ double rawRead(const QByteArray &bytes)
     return sum;
 }
 
+// ---- first loads in fresh processes
+
+constexpr int c_nFreshRuns = 7;
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+struct Snapshot
+{
+    double wall, cpu;
+    long minorFaults, majorFaults;
+    qint64 resident, heap;
+
+    static Snapshot take()
+    {
+        rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        const struct mallinfo2 heap = mallinfo2();
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+                double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+                usage.ru_minflt, usage.ru_majflt, residentBytes(), qint64(heap.uordblks + heap.hblkhd)};
+    }
+};
+
+// The child's side: reads the file, then decodes it once as a model or as raw rows and prints what the
+// decode cost: wall and CPU seconds, page faults, growth of the resident set and of the heap in use.
+// It leaves without freeing, since freeing is no part of a load.
+int freshChild(const QString &what, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray bytes = file.readAll();
+    const Snapshot before = Snapshot::take();
+    KDSModel model;
+    std::vector<Row> rows;
+    if (what == QLatin1String("model"))
+        model = KDSModelFile::fromBytes(bytes, QStringLiteral("bench"));
+    else
+        rows = rawReadKept(bytes);
+    const Snapshot after = Snapshot::take();
+    std::printf("%.6f %.6f %ld %ld %lld %lld\n", after.wall - before.wall, after.cpu - before.cpu,
+                after.minorFaults - before.minorFaults, after.majorFaults - before.majorFaults,
+                static_cast<long long>(after.resident - before.resident), static_cast<long long>(after.heap - before.heap));
+    std::fflush(stdout);
+    _exit(0);
+}
+
+struct FreshFigures
+{
+    double wall = 0, cpu = 0, minorFaults = 0, resident = 0, heap = 0;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// One run of the child, a new process: its six figures.
+std::vector<double> freshRun(const QString &what, const QString &path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh"), what, path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "the fresh %s load failed\n", qPrintable(what));
+        std::exit(1);
+    }
+    std::vector<double> figures;
+    for (const QByteArray &value : child.readAllStandardOutput().trimmed().split(' '))
+        figures.push_back(value.toDouble());
+    figures.resize(6);
+    return figures;
+}
+
+// Runs of the model's load and of the reference, taken in turns so that both meet the same load of
+// a shared machine: the medians of each, and the medians of the ratios of each pair.
+struct FreshPair
+{
+    FreshFigures ours, reference;
+    double wallRatio = 0, cpuRatio = 0;
+};
+
+FreshPair freshPair(const QString &modelPath, const QString &rawPath)
+{
+    std::vector<std::vector<double>> a(6), b(6);
+    std::vector<double> wallRatios, cpuRatios;
+    for (int i = 0; i < c_nFreshRuns; ++i) {
+        const std::vector<double> x = freshRun(QStringLiteral("model"), modelPath);
+        const std::vector<double> y = freshRun(QStringLiteral("raw"), rawPath);
+        for (size_t c = 0; c < 6; ++c) {
+            a[c].push_back(x[c]);
+            b[c].push_back(y[c]);
+        }
+        wallRatios.push_back(x[0] / y[0]);
+        cpuRatios.push_back(x[1] / y[1]);
+    }
+    const auto figures = [](const std::vector<std::vector<double>> &columns) {
+        FreshFigures f;
+        f.wall = median(columns[0]);
+        f.cpu = median(columns[1]);
+        f.minorFaults = median(columns[2]);
+        f.resident = median(columns[4]);
+        f.heap = median(columns[5]);
+        return f;
+    };
+    return {figures(a), figures(b), median(wallRatios), median(cpuRatios)};
+}
+
+// python3's sqlite3 with the same rows in ':memory:': the growth of its resident set by the items
+// alone and by the items with their nested rows (a second table), in bytes; {-1, -1} without python3.
+std::pair<double, double> sqliteReference(const std::vector<Row> &rows, const QDir &dir)
+{
+    const QString itemsPath = dir.filePath(QStringLiteral("items.tsv"));
+    const QString detailsPath = dir.filePath(QStringLiteral("details.tsv"));
+    {
+        QFile items(itemsPath), details(detailsPath);
+        if (!items.open(QIODevice::WriteOnly) || !details.open(QIODevice::WriteOnly))
+            return {-1, -1};
+        QTextStream a(&items), b(&details);
+        a.setCodec("UTF-8");
+        b.setCodec("UTF-8");
+        const auto number = [](double v) { return QString::number(v, 'g', 17); };
+        const QChar tab = QLatin1Char('\t');
+        for (const Row &r : rows) {
+            a << r.id << tab << (r.parent ? QString::number(r.parent) : QString()) << tab << r.code << tab << r.name
+              << tab << r.unit << tab << r.expr << tab << (r.expr.isEmpty() ? number(r.quantity) : QString()) << tab
+              << number(r.rate) << tab << number(r.amount) << tab << int(r.locked) << tab
+              << r.modified.toMSecsSinceEpoch() << '\n';
+            for (const Row::Detail &d : r.details)
+                b << d.id << tab << r.id << tab << d.period << tab << number(d.amount) << tab << d.note << '\n';
+        }
+    }
+    const QString script = QStringLiteral(R"(
+import os, sqlite3, sys
+def rss(): return int(open('/proc/self/statm').read().split()[1]) * os.sysconf('SC_PAGE_SIZE')
+def load(path, kinds):
+    rows = []
+    for line in open(path, encoding='utf-8'):
+        cells = line.rstrip('\n').split('\t')
+        rows.append(tuple(None if c == '' else k(c) for c, k in zip(cells, kinds)))
+    return rows
+items = load(sys.argv[1], [int, int, str, str, str, str, float, float, float, int, int])
+details = load(sys.argv[2], [int, int, int, float, str])
+before = rss()
+db = sqlite3.connect(':memory:')
+db.execute('CREATE TABLE BQItem(BQItemID INTEGER PRIMARY KEY, ParentID INTEGER, Code TEXT, Name TEXT, Unit TEXT, '
+           'QuantityExpr TEXT, Quantity REAL, Rate REAL, Amount REAL, Locked INTEGER, Modified INTEGER)')
+db.executemany('INSERT INTO BQItem VALUES (?,?,?,?,?,?,?,?,?,?,?)', items)
+db.commit()
+middle = rss()
+db.execute('CREATE TABLE Detail(ID INTEGER PRIMARY KEY, BQItemID INTEGER, PeriodID INTEGER, Amount REAL, Note TEXT)')
+db.executemany('INSERT INTO Detail VALUES (?,?,?,?,?)', details)
+db.commit()
+print(middle - before, rss() - before)
+)");
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, itemsPath, detailsPath});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0)
+        return {-1, -1};
+    const QList<QByteArray> values = python.readAllStandardOutput().trimmed().split(' ');
+    if (values.size() != 2)
+        return {-1, -1};
+    return {values.at(0).toDouble(), values.at(1).toDouble()};
+}
+
 void line(const char *what, double seconds, qint64 bytes)
 {
     std::printf("  %-44s %9.1f ms  %8.1f MB/s\n", what, seconds * 1e3, double(bytes) / 1e6 / seconds);
@@ -223,6 +407,8 @@ void ratio(const char *what, double ours, double reference)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("--fresh"))
+        return freshChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int records = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir temporary;
     const QDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
@@ -296,6 +482,42 @@ int main(int argc, char **argv)
     line("raw QJsonDocument::fromJson", rawJson, json.size());
     ratio("load / raw fromJson", jsonLoad, rawJson);
     KDSModelFile::save(model, jsonPath, KDSModelFile::Json);
+
+    // ---- first load in a fresh process, and memory
+    {
+        const QString rawPath = dir.filePath(QStringLiteral("raw.bin"));
+        QFile rawFile(rawPath);
+        if (!rawFile.open(QIODevice::WriteOnly) || rawFile.write(raw) != raw.size())
+            return 1;
+        rawFile.close();
+        const FreshPair pair = freshPair(binaryPath, rawPath);
+        const FreshFigures &ours = pair.ours;
+        const FreshFigures &reference = pair.reference;
+        const std::pair<double, double> sqlite = sqliteReference(rows, dir);
+        const double n = records;
+        std::printf("\nfirst load of the binary file in a fresh process (medians of %d processes each, taken in turns)\n",
+                    c_nFreshRuns);
+        std::printf("  %-44s %9.1f ms wall %9.1f ms CPU %8.0f page faults\n", "load (KDSModelFile::fromBytes)",
+                    ours.wall * 1e3, ours.cpu * 1e3, ours.minorFaults);
+        std::printf("  %-44s %9.1f ms wall %9.1f ms CPU %8.0f page faults\n", "raw QDataStream read (values kept in rows)",
+                    reference.wall * 1e3, reference.cpu * 1e3, reference.minorFaults);
+        ratio("load / raw read kept, wall (goal <= 1.3)", pair.wallRatio, 1.0);
+        ratio("load / raw read kept, CPU", pair.cpuRatio, 1.0);
+        std::printf("\nmemory of the loaded model (%d records, %d nested rows; file %.1f MB)\n", records, nestedRows,
+                    binary.size() / 1e6);
+        std::printf("  %-44s %9.0f bytes per record (RSS), %6.0f (heap in use), %5.1f x the file\n", "loaded model",
+                    ours.resident / n, ours.heap / n, ours.resident / double(binary.size()));
+        std::printf("  %-44s %9.0f bytes per record (RSS), %6.0f (heap in use)\n", "raw rows (plain vectors)",
+                    reference.resident / n, reference.heap / n);
+        if (sqlite.first < 0) {
+            std::printf("  (no python3 with sqlite3: no SQLite reference)\n");
+        } else {
+            std::printf("  %-44s %9.0f bytes per record (RSS)\n", "SQLite :memory:, the records and nested rows", sqlite.second / n);
+            std::printf("  %-44s %9.0f bytes per record (RSS)\n", "SQLite :memory:, the records alone", sqlite.first / n);
+            ratio("model / SQLite with nested rows (goal <= 3)", ours.resident, sqlite.second);
+            ratio("model / SQLite records alone", ours.resident, sqlite.first);
+        }
+    }
 
     // ---- lookups
     const KDSModel backModel = KDSModel::loadFromFile(binaryPath);

@@ -75,12 +75,14 @@ QString diffRecord(const RecordData &a, const RecordData &b, const QString &wher
         if (field.kind == fkTable) {
             const FieldCell *ca = a.cellAt(i);
             const FieldCell *cb = b.cellAt(i);
-            const int rowsA = ca && ca->nested ? ca->nested->rows.size() : 0;
-            const int rowsB = cb && cb->nested ? cb->nested->rows.size() : 0;
+            const TableData *na = ca ? ca->nested().data() : nullptr;
+            const TableData *nb = cb ? cb->nested().data() : nullptr;
+            const int rowsA = na ? na->rows.size() : 0;
+            const int rowsB = nb ? nb->rows.size() : 0;
             if (rowsA != rowsB)
                 return at % QStringLiteral(": %1 nested rows != %2").arg(QString::number(rowsA), QString::number(rowsB));
             if (rowsA > 0) {
-                const QString nested = diffTable(*ca->nested, *cb->nested, at);
+                const QString nested = diffTable(*na, *nb, at);
                 if (!nested.isEmpty())
                     return nested;
             }
@@ -90,12 +92,12 @@ QString diffRecord(const RecordData &a, const RecordData &b, const QString &wher
             continue;
         const FieldCell *ca = a.cellAt(i);
         const FieldCell *cb = b.cellAt(i);
-        const QVariant da = ca ? ca->data : QVariant();
-        const QVariant db = cb ? cb->data : QVariant();
+        const QVariant da = ca ? ca->data() : QVariant();
+        const QVariant db = cb ? cb->data() : QVariant();
         if (!sameData(da, db))
             return at % QStringLiteral(": ") % show(da) % QStringLiteral(" != ") % show(db);
-        const QString ea = ca ? ca->expr : QString();
-        const QString eb = cb ? cb->expr : QString();
+        const QString ea = ca ? ca->expr() : QString();
+        const QString eb = cb ? cb->expr() : QString();
         if (ea != eb)
             return at % QStringLiteral(" expression: \"") % ea % QStringLiteral("\" != \"") % eb % QLatin1Char('"');
     }

@@ -81,8 +81,7 @@ KDSRecord KDSTable::findByID(int id) const
 KDSRecord KDSTable::newRecord() const
 {
     kdsp::TableData &table = checked(d);
-    auto record = QSharedPointer<kdsp::RecordData>::create(table.schema);
-    record->cells.resize(static_cast<size_t>(table.schema->fields.size()));
+    auto record = kdsp::RecordData::create(table.schema, table.schema->fields.size());
     return KDSRecord(record);
 }
 

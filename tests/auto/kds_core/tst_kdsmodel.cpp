@@ -6,6 +6,7 @@
 #include "KDSField.h"
 #include "KDSIndexFiles.h"
 #include "KDSModelDiff.h"
+#include "KDSModelFile.h"
 #include "KDSNullExprDataFieldSchema.h"
 #include "KDSPropTable.h"
 #include "KDSRecordList.h"
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void duplicateIdRefused_data();
     void duplicateIdRefused();
     void setIdRekeysAndRefusesTakenIds();
+    void findByIdFollowsManyChanges_data();
+    void findByIdFollowsManyChanges();
     void insertRefusesForeignRecords_data();
     void insertRefusesForeignRecords();
     void positions();
@@ -196,6 +199,108 @@ void tst_KDSModel::setIdRekeysAndRefusesTakenIds()
     detached.setID(5);
     detached.setIsNull(QStringLiteral("BidNodeID"), true); // a detached record may lose its id again
     QCOMPARE(detached.id(), -1);
+}
+
+// Random inserts, removals, re-keys, cancels and undos, checked against a plain map after each round:
+// lookups must find every row that is in the table and nothing else, in a table of a few rows (read
+// row by row) as in one of thousands (indexed), and across the change from one to the other.
+void tst_KDSModel::findByIdFollowsManyChanges_data()
+{
+    QTest::addColumn<int>("inserts");
+    QTest::addColumn<int>("removals");
+    QTest::addColumn<int>("idRange");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("thousands of rows") << 400 << 150 << 20000 << 12;
+    QTest::newRow("from a few rows to many") << 5 << 3 << 24 << 40;
+}
+
+void tst_KDSModel::findByIdFollowsManyChanges()
+{
+    QFETCH(int, inserts);
+    QFETCH(int, removals);
+    QFETCH(int, idRange);
+    QFETCH(int, rounds);
+    KDSModel model = bidModel();
+    KDSTable nodes = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode"));
+    QMap<int, KDSRecord> expected;
+    QRandomGenerator random(7);
+    const auto check = [&] {
+        QCOMPARE(nodes.recordCount(), expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(nodes.findByID(it.key()), it.value());
+        for (int probe = 0; probe < 200; ++probe) {
+            const int id = 1 + int(random.bounded(idRange));
+            QCOMPARE(nodes.findByID(id).isNull(), !expected.contains(id));
+        }
+    };
+    const auto freeId = [&] {
+        const int id = 1 + int(random.bounded(idRange));
+        return expected.contains(id) ? -1 : id;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < inserts; ++i) {
+            KDSRecord r = nodes.newRecord();
+            if (random.bounded(3) == 0) {
+                const int id = freeId();
+                if (id < 0)
+                    continue;
+                r.setID(id);
+            }
+            nodes.append(r);
+            expected.insert(r.id(), r);
+        }
+        for (int i = 0; i < removals && nodes.recordCount() > 0; ++i) {
+            const KDSRecord r = nodes.record(int(random.bounded(nodes.recordCount())));
+            expected.remove(r.id());
+            nodes.remove(r);
+        }
+        for (int i = 0; i < removals && nodes.recordCount() > 0; ++i) {
+            KDSRecord r = nodes.record(int(random.bounded(nodes.recordCount())));
+            const int id = freeId();
+            if (id < 0)
+                continue;
+            expected.remove(r.id());
+            r.setID(id);
+            expected.insert(id, r);
+        }
+        check();
+        // a re-key undone, a clear cancelled: the rows come back under their ids
+        if (nodes.recordCount() > 0) {
+            const QMap<int, KDSRecord> before = expected;
+            KDSRecord r = nodes.record(0);
+            const int id = freeId();
+            if (id > 0) {
+                r.setID(id);
+                QVERIFY(model.undo());
+                check();
+            }
+            model.beginUpdate();
+            nodes.clear();
+            model.cancelUpdate();
+            check();
+        }
+    }
+    // a re-key right after each append, across the size where a table starts to keep an index
+    KDSTable periods = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("JL_Period"));
+    for (int n = 0; n < 20; ++n) {
+        periods.append(periods.newRecord());
+        KDSRecord last = periods.record(periods.recordCount() - 1);
+        const int old = last.id();
+        last.setID(old + 1000);
+        QVERIFY(periods.findByID(old).isNull());
+        QCOMPARE(periods.findByID(old + 1000), last);
+    }
+    // ids that would crowd onto few slots (multiples of a power of two)
+    KDSTable bills = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("FBFX:BQItem"));
+    for (int k = 1; k <= 3000; ++k) {
+        KDSRecord r = bills.newRecord();
+        r.setID(k * 65536);
+        bills.append(r);
+    }
+    for (int k = 1; k <= 3000; k += 2)
+        bills.remove(bills.findByID(k * 65536));
+    for (int k = 1; k <= 3000; ++k)
+        QCOMPARE(bills.findByID(k * 65536).isNull(), k % 2 == 1);
 }
 
 void tst_KDSModel::insertRefusesForeignRecords_data()
@@ -435,10 +540,12 @@ void tst_KDSModel::schemaFieldsAndDuplicates()
     KDSTable bills = model.findTable(QStringLiteral("BusinessDB"), QStringLiteral("FBFX:BQItem"));
     KDSRecord bill = bills.newRecord();
     bills.append(bill);
+    bill.setValue(QStringLiteral("Code"), QStringLiteral("A"));
     bills.schema().addField(QStringLiteral("Late"), dtInteger);
     QVERIFY(bill.isNull(QStringLiteral("Late")));
     bill.setValue(QStringLiteral("Late"), 3);
     QCOMPARE(bill.asInteger(QStringLiteral("Late")), 3);
+    QCOMPARE(bill.asString(QStringLiteral("Code")), QStringLiteral("A")); // the record's cells moved to more room
 }
 
 void tst_KDSModel::customMacros()
@@ -617,7 +724,13 @@ void tst_KDSModel::modelsOnSeveralThreads()
                 KDSModel copy = model.clone();
                 for (int i = 0; i < 1000; ++i)
                     nodes.remove(0);
-                if (nodes.recordCount() != 1000 || copy.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode")).recordCount() != 2000)
+                // loads share texts within a model, never between models
+                const KDSModel back = KDSModelFile::fromBytes(
+                    KDSModelFile::toBytes(model, t % 2 ? KDSModelFile::Binary : KDSModelFile::Json), QStringLiteral("thread"));
+                const KDSTable backNodes = back.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode"));
+                backNodes.record(0).setValue(QStringLiteral("Name"), QStringLiteral("changed"));
+                if (nodes.recordCount() != 1000 || copy.findTable(QStringLiteral("BusinessDB"), QStringLiteral("BidNode")).recordCount() != 2000
+                    || backNodes.recordCount() != 1000 || backNodes.record(1).asString(QStringLiteral("Name")) != nodes.record(1).asString(QStringLiteral("Name")))
                     failures[static_cast<size_t>(t)] = QStringLiteral("wrong counts");
             } catch (const VNOException &e) {
                 failures[static_cast<size_t>(t)] = e.getMessage();

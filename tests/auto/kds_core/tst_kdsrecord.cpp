@@ -2,9 +2,12 @@
 
 #include "KDSException.h"
 #include "KDSField.h"
+#include "KDSModelFile.h"
 #include "KDSRecordList.h"
 
 #include <QtTest>
+
+#include <cmath>
 
 using namespace testmodels;
 
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void nullStatesPerKind_data();
     void nullStatesPerKind();
     void expressionsAreKeptAsText();
+    void contentKeepsItsExactValue_data();
+    void contentKeepsItsExactValue();
     void nestedTables();
     void masterRecords();
     void detailRecords_data();
@@ -221,6 +226,90 @@ void tst_KDSRecord::expressionsAreKeptAsText()
     QCOMPARE(bill.field(QStringLiteral("Flags")).asBytes(), QByteArray("\x00\x01", 2));
 }
 
+// Every form a field's content may take (a value of each type, an empty text that is not null, a
+// date-time with an offset, an expression alone or beside data) reads back with its exact type, and
+// so it does after a copy, a cancel, an undo and redo, and a model file of either format.
+void tst_KDSRecord::contentKeepsItsExactValue_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expression");
+
+    const QDateTime offset = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::OffsetFromUTC, 8 * 3600);
+    QTest::newRow("int") << QStringLiteral("Int") << QVariant(-2147483647 - 1) << QString();
+    QTest::newRow("float") << QStringLiteral("Float") << QVariant(-0.0) << QString();
+    QTest::newRow("bool") << QStringLiteral("Bool") << QVariant(false) << QString();
+    QTest::newRow("text") << QStringLiteral("Text") << QVariant(QStringLiteral("挖土方")) << QString();
+    QTest::newRow("empty text") << QStringLiteral("Text") << QVariant(QString(QLatin1String(""))) << QString();
+    QTest::newRow("date-time in UTC") << QStringLiteral("When") << QVariant(QDateTime::fromMSecsSinceEpoch(1, Qt::UTC)) << QString();
+    QTest::newRow("date-time with an offset") << QStringLiteral("When") << QVariant(offset) << QString();
+    QTest::newRow("bytes") << QStringLiteral("Bytes") << QVariant(QByteArray("\x00\xff", 2)) << QString();
+    QTest::newRow("empty bytes") << QStringLiteral("Bytes") << QVariant(QByteArray("")) << QString();
+    QTest::newRow("expression alone") << QStringLiteral("Expr") << QVariant() << QStringLiteral("1+2");
+    QTest::newRow("data and expression") << QStringLiteral("Float") << QVariant(2.5) << QStringLiteral("QDL*2");
+}
+
+void tst_KDSRecord::contentKeepsItsExactValue()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, expression);
+    KDSModel model = KDSModel::create();
+    KDSTableSchema schema = KDSTableSchema::create();
+    schema.addField(QStringLiteral("ID"), dtInteger);
+    schema.addField(QStringLiteral("Int"), dtInteger);
+    schema.addField(QStringLiteral("Float"), dtFloat);
+    schema.addField(QStringLiteral("Bool"), dtBoolean);
+    schema.addField(QStringLiteral("Text"), dtString);
+    schema.addField(QStringLiteral("When"), dtDateTime);
+    schema.addField(QStringLiteral("Bytes"), dtBytes);
+    schema.addField(QStringLiteral("Expr"), dtFloat, fkExpression);
+    schema.setPrimaryKey(QStringLiteral("ID"));
+    KDSTable rows = model.addDatabase(QStringLiteral("DB")).addTable(schema, QString(), QStringLiteral("T"));
+    KDSRecord record = rows.newRecord();
+    rows.append(record);
+
+    const auto write = [&] {
+        if (value.isValid())
+            record.setValue(field, value);
+        if (!expression.isEmpty())
+            record.setExpression(field, expression);
+    };
+    const auto holds = [&](const KDSRecord &r) {
+        if (r.expression(field) != expression)
+            return false;
+        if (!value.isValid())
+            return r.value(field) == QVariant(3.0); // the expression evaluated
+        const QVariant read = r.value(field);
+        return read.userType() == value.userType() && read == value && !r.isNull(field)
+            && (value.userType() != QMetaType::QDateTime || read.toDateTime().offsetFromUtc() == value.toDateTime().offsetFromUtc())
+            && (value.userType() != QMetaType::Double || std::signbit(read.toDouble()) == std::signbit(value.toDouble()));
+    };
+    const auto empty = [&](const KDSRecord &r) { return r.isNull(field) && r.expression(field).isEmpty(); };
+
+    model.beginUpdate();
+    write();
+    QVERIFY(holds(record));
+    KDSRecord copy = rows.newRecord();
+    copy.assign(record);
+    QVERIFY(holds(copy));
+    model.cancelUpdate();
+    QVERIFY(empty(record));
+    QVERIFY(holds(copy)); // a copy shares texts, not changes
+
+    model.beginUpdate(); // one command for data and expression
+    write();
+    model.endUpdate();
+    QVERIFY(model.undo());
+    QVERIFY(empty(record));
+    QVERIFY(model.redo());
+    QVERIFY(holds(record));
+    for (const KDSModelFile::Format format : {KDSModelFile::Binary, KDSModelFile::Json}) {
+        const KDSModel back = KDSModelFile::fromBytes(KDSModelFile::toBytes(model, format), QStringLiteral("test"));
+        QVERIFY(holds(back.findTable(QStringLiteral("DB"), QStringLiteral("T")).record(0)));
+    }
+}
+
 void tst_KDSRecord::nestedTables()
 {
     KDSModel model = bidModel();
@@ -262,6 +351,15 @@ void tst_KDSRecord::nestedTables()
     nodes.append(detached);
     QCOMPARE(detachedInfo.model(), model);
     QVERIFY(model.nextRecordID() > 500);
+
+    // a nested table copied onto a table field the schema gained after the record was made: the
+    // record's cells grow during the copy, and the source's rows still arrive
+    nodes.schema().addField(QStringLiteral("PrjInfoCopy"), dtTable, fkTable).nestedSchema().addField(QStringLiteral("Code"), dtString);
+    node.field(QStringLiteral("PrjInfo")).asTable().append(row);
+    node.field(QStringLiteral("PrjInfoCopy")).assign(node.field(QStringLiteral("PrjInfo")));
+    const KDSTable copied = node.field(QStringLiteral("PrjInfoCopy")).asTable();
+    QCOMPARE(copied.recordCount(), 1);
+    QCOMPARE(copied.record(0).asString(QStringLiteral("Code")), QStringLiteral("CBidNameID"));
 }
 
 void tst_KDSRecord::masterRecords()

@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace kdsp {
 
@@ -71,11 +73,58 @@ QSharedPointer<TableSchemaData> TableSchemaData::clone() const
 
 // ---- records ------------------------------------------------------------------------------------
 
+namespace {
+
+// A record and the room for its cells in one block: QSharedPointer::create puts its count, the
+// record and the room together, so a record of a table costs one allocation.
+template <unsigned N>
+struct RecordWithRoom final : RecordData
+{
+    explicit RecordWithRoom(const QSharedPointer<TableSchemaData> &s) : RecordData(s) { cells.useRoom(room, N); }
+    alignas(FieldCell) unsigned char room[N * sizeof(FieldCell)];
+};
+
+template <unsigned N>
+QSharedPointer<RecordData> makeRecord(const QSharedPointer<TableSchemaData> &schema)
+{
+    return QSharedPointer<RecordWithRoom<N>>::create(schema);
+}
+
+using RecordMaker = QSharedPointer<RecordData> (*)(const QSharedPointer<TableSchemaData> &);
+
+// rooms of every size up to 16 cells, then in steps, so that little room goes unused
+template <unsigned... N>
+constexpr std::array<std::pair<unsigned, RecordMaker>, sizeof...(N)> makers(std::integer_sequence<unsigned, N...>)
+{
+    return {{{N, &makeRecord<N>}...}};
+}
+constexpr auto c_recordMakers = makers(std::integer_sequence<unsigned, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                             15, 16, 20, 24, 28, 32, 40, 48, 64>());
+
+} // namespace
+
+QSharedPointer<RecordData> RecordData::create(const QSharedPointer<TableSchemaData> &schema, int cellCount)
+{
+    const unsigned wanted = static_cast<unsigned>(qMax(schema->fields.size(), cellCount));
+    QSharedPointer<RecordData> record;
+    for (const auto &maker : c_recordMakers) {
+        if (maker.first >= wanted) {
+            record = maker.second(schema);
+            break;
+        }
+    }
+    if (!record)
+        record = QSharedPointer<RecordData>::create(schema); // a wide schema: the cells on the heap
+    record->cells.resize(static_cast<size_t>(qMax(0, cellCount)));
+    return record;
+}
+
 RecordData::~RecordData()
 {
-    for (FieldCell &cell : cells) {
-        if (cell.nested && cell.nested->ownerRecord == this)
-            cell.nested->ownerRecord = nullptr;
+    for (const FieldCell &cell : cells) {
+        const QSharedPointer<TableData> &nested = cell.nested();
+        if (nested && nested->ownerRecord == this)
+            nested->ownerRecord = nullptr;
     }
 }
 
@@ -99,16 +148,17 @@ FieldCell &RecordData::cellForWrite(int index)
 QSharedPointer<TableData> RecordData::nestedTable(int index)
 {
     FieldCell &cell = cellForWrite(index);
-    if (!cell.nested) {
+    if (!cell.nested()) {
         const auto &field = schema->fields.at(index);
         if (!field->nested)
             field->nested = QSharedPointer<TableSchemaData>::create();
-        cell.nested = QSharedPointer<TableData>::create(field->nested);
-        cell.nested->name = field->name;
-        cell.nested->ownerRecord = this;
-        cell.nested->ownerFieldIndex = index;
+        auto made = QSharedPointer<TableData>::create(field->nested);
+        made->name = field->name;
+        made->ownerRecord = this;
+        made->ownerFieldIndex = index;
+        cell.setNested(std::move(made));
     }
-    return cell.nested;
+    return cell.nested();
 }
 
 ModelData *RecordData::model() const
@@ -145,8 +195,7 @@ void RecordData::changeId(int newId)
             throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(table->fullName(), QString::number(newId)));
         ChangeScope scope(model());
         const int oldId = id;
-        table->byId.remove(id);
-        table->byId.insert(newId, this);
+        table->byId.rekey(id, newId, this);
         id = newId;
         table->noteIdsInUse(*this);
         scope.idChanged(*this, oldId);
@@ -207,10 +256,11 @@ void TableData::noteIdsInUse(const RecordData &record)
         return;
     m->noteId(record.id);
     for (const FieldCell &cell : record.cells) {
-        if (!cell.nested)
+        TableData *nested = cell.nested().data();
+        if (!nested)
             continue;
-        for (const auto &row : qAsConst(cell.nested->rows))
-            cell.nested->noteIdsInUse(*row);
+        for (const auto &row : qAsConst(nested->rows))
+            nested->noteIdsInUse(*row);
     }
 }
 
@@ -226,14 +276,22 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
         throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(QString::number(position), fullName()));
     if (record->id < 1)
         record->id = allocateId();
-    else if (byId.contains(record->id))
+    // one probe both checks the id and files the row under it
+    if (!byId.insertNew(record->id, record.data()))
         throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName(), QString::number(record->id)));
     ChangeScope scope(model());
     const bool appended = position == rows.size();
     if (!appended)
         dropIndexes();
-    rows.insert(position, record);
-    byId.insert(record->id, record.data());
+    try {
+        if (appended)
+            rows.append(record); // the usual case, and a load's every row
+        else
+            rows.insert(position, record);
+    } catch (...) {
+        byId.remove(record->id);
+        throw;
+    }
     record->table = this;
     record->positionHint = position;
     if (appended)
@@ -337,22 +395,24 @@ ModelData::~ModelData()
 
 QSharedPointer<RecordData> cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema)
 {
-    auto copy = QSharedPointer<RecordData>::create(schema);
+    auto copy = RecordData::create(schema, static_cast<int>(source.cells.size()));
     copy->id = source.id;
     copy->tag = source.tag;
-    copy->cells.resize(source.cells.size());
     for (size_t i = 0; i < source.cells.size(); ++i) {
         const FieldCell &from = source.cells[i];
-        FieldCell &to = copy->cells[i];
-        to.data = from.data;
-        to.expr = from.expr;
-        if (from.nested) {
-            const auto &nestedSchema = schema == source.schema ? from.nested->schema
-                                                               : schema->fields.at(static_cast<int>(i))->nested;
-            to.nested = cloneTable(*from.nested, nestedSchema);
-            to.nested->ownerRecord = copy.data();
-            to.nested->ownerFieldIndex = static_cast<int>(i);
+        const QSharedPointer<TableData> &nested = from.nested();
+        if (!nested) {
+            copy->cells[i] = from; // the texts are shared, not copied
+            continue;
         }
+        FieldCell &to = copy->cells[i];
+        to.setContent(from.data(), from.expr());
+        const auto &nestedSchema = schema == source.schema ? nested->schema
+                                                           : schema->fields.at(static_cast<int>(i))->nested;
+        auto table = cloneTable(*nested, nestedSchema);
+        table->ownerRecord = copy.data();
+        table->ownerFieldIndex = static_cast<int>(i);
+        to.setNested(std::move(table));
     }
     return copy;
 }

@@ -13,6 +13,8 @@
 // threads at once.
 
 #include "KDSTypes.h"
+#include "core/KDSCellArray_p.h"
+#include "core/KDSIdIndex_p.h"
 #include "core/KDSTableIndex_p.h"
 
 #include <QEnableSharedFromThis>
@@ -89,16 +91,11 @@ struct TableSchemaData
     QSharedPointer<TableSchemaData> clone() const;
 };
 
-/// The stored content of one field of one record.
-struct FieldCell
-{
-    QVariant data;                   // null QVariant = no stored data
-    QString expr;                    // expression text (the content of a kind-4 field)
-    QSharedPointer<TableData> nested;
-};
-
 struct RecordData : QEnableSharedFromThis<RecordData>
 {
+    /// A new record with cellCount empty cells, made in one block with room for the schema's cells.
+    static QSharedPointer<RecordData> create(const QSharedPointer<TableSchemaData> &schema, int cellCount);
+
     explicit RecordData(const QSharedPointer<TableSchemaData> &s) : schema(s) {}
     ~RecordData();
     RecordData(const RecordData &) = delete;
@@ -109,7 +106,7 @@ struct RecordData : QEnableSharedFromThis<RecordData>
     int id = -1;                 // an id below 1 is unset: the table gives one on insertion
     int tag = 0;
     mutable int positionHint = -1;
-    std::vector<FieldCell> cells;
+    CellArray cells;
 
     const FieldCell *cellAt(int index) const;
     FieldCell &cellForWrite(int index);
@@ -138,7 +135,7 @@ struct TableData : QEnableSharedFromThis<TableData>
     int tag = 0;
     int localNextId = 1;
     QVector<QSharedPointer<RecordData>> rows;
-    QHash<int, RecordData *> byId;
+    IdIndex byId{&rows};
     std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
     /// Hash indexes for equality lookups (core/KDSTableIndex_p.h): built by the first lookup of a
     /// field, extended by an append (noteRowAppended), dropped by every other change of the rows

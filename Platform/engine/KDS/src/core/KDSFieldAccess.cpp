@@ -32,26 +32,16 @@ QVariant evaluated(const RecordData &record, int index, const QString &text)
     }
 }
 
-// Stored data is the same when both are null, or both hold the same value of the same type.
-bool sameData(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    return a.userType() == b.userType() && a == b;
-}
-
 // Gives a field new stored content. The one place where the data and expression of a cell change: a
 // write that changes nothing is no change (nothing journaled, no sink).
 void storeContent(RecordData &record, int index, QVariant data, QString expr)
 {
     const FieldCell *cell = record.cellAt(index);
-    if (cell ? sameData(cell->data, data) && cell->expr == expr : data.isNull() && expr.isEmpty())
+    if (cell ? cell->holdsData(data) && cell->expr() == expr : data.isNull() && expr.isEmpty())
         return;
     ChangeScope scope(record.model());
     scope.cellChanging(record, index);
-    FieldCell &out = record.cellForWrite(index);
-    out.data = std::move(data);
-    out.expr = std::move(expr);
+    record.cellForWrite(index).setContent(std::move(data), std::move(expr));
     scope.fieldChanged(record, index);
     scope.finish();
 }
@@ -59,7 +49,7 @@ void storeContent(RecordData &record, int index, QVariant data, QString expr)
 QVariant storedData(const RecordData &record, int index)
 {
     const FieldCell *cell = record.cellAt(index);
-    return cell ? cell->data : QVariant();
+    return cell ? cell->data() : QVariant();
 }
 
 } // namespace
@@ -72,15 +62,15 @@ QVariant readValue(const RecordData &record, int index)
     const FieldCell *cell = record.cellAt(index);
     switch (schema.kind) {
     case fkExpression:
-        return cell && !cell->expr.isEmpty() ? evaluated(record, index, cell->expr) : QVariant();
+        return cell && !cell->exprIsEmpty() ? evaluated(record, index, cell->expr()) : QVariant();
     case fkNullExprData:
-        if (cell && !cell->data.isNull())
-            return cell->data;
+        if (cell && !cell->dataIsNull())
+            return cell->data();
         return schema.nullExpr.isEmpty() ? QVariant() : evaluated(record, index, schema.nullExpr);
     case fkTable:
         return QVariant();
     default:
-        return cell ? cell->data : QVariant();
+        return cell ? cell->data() : QVariant();
     }
 }
 
@@ -93,18 +83,18 @@ bool dataIsNull(const RecordData &record, int index)
         return true;
     switch (fieldSchema(record, index).kind) {
     case fkExpression:
-        return cell->expr.isEmpty();
+        return cell->exprIsEmpty();
     case fkTable:
-        return !cell->nested || cell->nested->rows.isEmpty();
+        return !cell->nested() || cell->nested()->rows.isEmpty();
     default:
-        return cell->data.isNull();
+        return cell->dataIsNull();
     }
 }
 
 QString readExpression(const RecordData &record, int index)
 {
     const FieldCell *cell = record.cellAt(index);
-    return cell ? cell->expr : QString();
+    return cell ? cell->expr() : QString();
 }
 
 void writeValue(RecordData &record, int index, const QVariant &value)
@@ -143,10 +133,10 @@ void clearData(RecordData &record, int index)
         break;
     case fkTable: {
         const FieldCell *cell = record.cellAt(index);
-        if (!cell || !cell->nested || cell->nested->rows.isEmpty())
+        if (!cell || !cell->nested() || cell->nested()->rows.isEmpty())
             break;
         ChangeScope scope(record.model());
-        cell->nested->clearRows();
+        cell->nested()->clearRows();
         scope.fieldChanged(record, index);
         scope.finish();
         break;
@@ -194,14 +184,15 @@ void copyField(RecordData &target, int targetIndex, const RecordData &source, in
     if (to.kind == fkTable || from.kind == fkTable) {
         if (to.kind != fkTable || from.kind != fkTable)
             return; // a nested table and a value have nothing to copy between them
+        // held before the target's cells may grow (and move, when target and source are one record)
+        const QSharedPointer<TableData> sourceRows = cell ? cell->nested() : QSharedPointer<TableData>();
         ChangeScope scope(target.model());
         const QSharedPointer<TableData> nested = target.nestedTable(targetIndex);
         bool changed = !nested->rows.isEmpty();
         nested->clearRows();
-        if (cell && cell->nested) {
-            for (const auto &row : qAsConst(cell->nested->rows)) {
-                auto copy = QSharedPointer<RecordData>::create(nested->schema);
-                copy->cells.resize(static_cast<size_t>(nested->schema->fields.size()));
+        if (sourceRows) {
+            for (const auto &row : qAsConst(sourceRows->rows)) {
+                auto copy = RecordData::create(nested->schema, nested->schema->fields.size());
                 assignRecord(*copy, *row);
                 copy->id = row->id;
                 nested->insertRow(nested->rows.size(), copy);
@@ -213,8 +204,8 @@ void copyField(RecordData &target, int targetIndex, const RecordData &source, in
         scope.finish();
         return;
     }
-    storeContent(target, targetIndex, cell ? convertForField(to, cell->data) : QVariant(),
-                 cell ? cell->expr : QString());
+    storeContent(target, targetIndex, cell ? convertForField(to, cell->data()) : QVariant(),
+                 cell ? cell->expr() : QString());
 }
 
 void assignRecord(RecordData &target, const RecordData &source)

@@ -199,7 +199,7 @@ ExprValue ExprEvaluator::aggregate(const ExprNode &node, const RecordData &recor
     const TableSchemaData *schema = nullptr;
     if (node.field >= 0) {
         const FieldCell *cell = record.cellAt(node.field);
-        table = cell && cell->nested ? cell->nested.data() : nullptr;
+        table = cell ? cell->nested().data() : nullptr;
         schema = table ? table->schema.data() : record.schema->fields.at(node.field)->nested.data();
     } else {
         QString problem;

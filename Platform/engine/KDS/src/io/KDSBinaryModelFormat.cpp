@@ -4,11 +4,14 @@
 #include "KDSException.h"
 #include "KDSModelAssembler_p.h"
 #include "KDSModelFileRules_p.h"
+#include "KDSTextInterner_p.h"
 
 #include <QDateTime>
 #include <QtEndian>
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace kdsp {
 
@@ -185,22 +188,39 @@ private:
                 const FieldSchemaData &field = *schema.fields.at(i);
                 const FieldCell *cell = row->cellAt(i);
                 if (field.kind == fkTable) {
-                    if (cell && cell->nested && !cell->nested->rows.isEmpty()) {
-                        writeRows(*cell->nested, field.nested ? *field.nested : *cell->nested->schema);
+                    const TableData *nested = cell ? cell->nested().data() : nullptr;
+                    if (nested && !nested->rows.isEmpty()) {
+                        writeRows(*nested, field.nested ? *field.nested : *nested->schema);
                     } else {
                         m_out.u32(0);
                     }
                     continue;
                 }
-                const bool hasData = cell && !cell->data.isNull() && field.dataType != dtTable;
-                const bool hasExpr = cell && !cell->expr.isEmpty();
+                const bool hasData = cell && !cell->dataIsNull() && field.dataType != dtTable;
+                const bool hasExpr = cell && !cell->exprIsEmpty();
                 m_out.u8((hasData ? c_nHasData : 0) | (hasExpr ? c_nHasExpr : 0));
                 if (hasData)
-                    writeData(field, cell->data);
+                    writeData(field, *cell);
                 if (hasExpr)
-                    m_out.str(cell->expr);
+                    m_out.str(cell->expr());
             }
         }
+    }
+
+    // the common cases straight from the cell, without a QVariant
+    void writeData(const FieldSchemaData &field, const FieldCell &cell)
+    {
+        if (field.dataType == dtInteger) {
+            if (const int *v = cell.intData())
+                return m_out.i32(*v);
+        } else if (field.dataType == dtFloat) {
+            if (const double *v = cell.doubleData())
+                return m_out.f64(*v);
+        } else if (field.dataType == dtString || field.dataType == dtUnknown) {
+            if (const QString *v = cell.stringData())
+                return m_out.str(*v);
+        }
+        writeData(field, cell.data());
     }
 
     void writeData(const FieldSchemaData &field, const QVariant &value)
@@ -371,6 +391,29 @@ private:
         return s;
     }
 
+    // a nested table per row asks for the same schema's trials again and again: the last one is kept
+    std::vector<TextInterner::FieldTrial> &trialsOf(const TableSchemaData &schema)
+    {
+        if (m_lastTrials && m_lastSchema == &schema)
+            return *m_lastTrials;
+        std::vector<TextInterner::FieldTrial> &trials = m_trials[&schema];
+        trials.resize(2 * static_cast<size_t>(schema.fields.size()));
+        m_lastSchema = &schema;
+        m_lastTrials = &trials;
+        return trials;
+    }
+
+    // the text of a cell, shared with an equal one of the same field read before
+    QString cellText(TextInterner::FieldTrial &trial)
+    {
+        const quint32 n = u32();
+        if (n > remaining() / 2)
+            truncated();
+        const QString s = m_texts.fromUtf16Le(m_p, static_cast<int>(n), trial);
+        m_p += 2 * qint64(n);
+        return s;
+    }
+
     QByteArray bytes()
     {
         const quint32 n = u32();
@@ -454,6 +497,8 @@ private:
         m_a.checkCount(count, remaining(), 4 + qMax(0, fieldCount - 1), "rows");
         table.rows.reserve(static_cast<int>(count));
         table.byId.reserve(static_cast<int>(count));
+        // two trials a field: its data texts and its expression texts
+        std::vector<TextInterner::FieldTrial> &trials = trialsOf(schema);
         for (quint32 r = 0; r < count; ++r) {
             m_a.setRow(static_cast<int>(r));
             const qint32 id = i32();
@@ -477,15 +522,34 @@ private:
                 if (flags & ~(c_nHasData | c_nHasExpr))
                     m_a.fail(QStringLiteral("field \"") % field.name % QStringLiteral("\" has unknown content flags"));
                 FieldCell &cell = record->cells[static_cast<size_t>(i)];
-                if (flags & c_nHasData)
-                    cell.data = readData(field);
-                if (flags & c_nHasExpr)
-                    cell.expr = str();
+                if (flags == c_nHasData) {
+                    readData(field, trials[2 * size_t(i)], cell);
+                } else if (flags) {
+                    QVariant data = flags & c_nHasData ? readData(field, trials[2 * size_t(i)]) : QVariant();
+                    QString expr = cellText(trials[2 * size_t(i) + 1]);
+                    cell.setContent(std::move(data), std::move(expr));
+                }
             }
         }
     }
 
-    QVariant readData(const FieldSchemaData &field)
+    // data alone, the common case: straight into the cell
+    void readData(const FieldSchemaData &field, TextInterner::FieldTrial &trial, FieldCell &cell)
+    {
+        switch (field.dataType) {
+        case dtInteger:
+            return cell.assignInt(i32());
+        case dtFloat:
+            return cell.assignDouble(f64());
+        case dtString:
+        case dtUnknown:
+            return cell.assignString(cellText(trial));
+        default:
+            return cell.setContent(readData(field, trial), QString());
+        }
+    }
+
+    QVariant readData(const FieldSchemaData &field, TextInterner::FieldTrial &trial)
     {
         switch (field.dataType) {
         case dtInteger:
@@ -508,7 +572,7 @@ private:
         case dtUnknown:
             break;
         }
-        return QVariant(str());
+        return QVariant(cellText(trial));
     }
 
     QDateTime readDateTime(const FieldSchemaData &field)
@@ -536,6 +600,10 @@ private:
     const uchar *m_p;
     const uchar *m_end;
     ModelAssembler &m_a;
+    TextInterner m_texts;
+    std::unordered_map<const TableSchemaData *, std::vector<TextInterner::FieldTrial>> m_trials;
+    const TableSchemaData *m_lastSchema = nullptr;
+    std::vector<TextInterner::FieldTrial> *m_lastTrials = nullptr;
 };
 
 } // namespace

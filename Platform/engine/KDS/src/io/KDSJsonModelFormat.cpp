@@ -4,6 +4,7 @@
 #include "KDSException.h"
 #include "KDSModelAssembler_p.h"
 #include "KDSModelFileRules_p.h"
+#include "KDSTextInterner_p.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace kdsp {
@@ -268,40 +270,41 @@ private:
             if (!cell)
                 continue;
             if (field.kind == fkTable) {
-                if (!cell->nested || cell->nested->rows.isEmpty())
+                const TableData *rows = cell->nested().data();
+                if (!rows || rows->rows.isEmpty())
                     continue;
-                const TableSchemaData &nested = field.nested ? *field.nested : *cell->nested->schema;
+                const TableSchemaData &nested = field.nested ? *field.nested : *rows->schema;
                 m_out += ", ";
                 text(field.name);
                 m_out += ": [ ";
-                for (int r = 0; r < cell->nested->rows.size(); ++r) {
+                for (int r = 0; r < rows->rows.size(); ++r) {
                     if (r > 0)
                         m_out += ", ";
-                    row(*cell->nested->rows.at(r), nested);
+                    row(*rows->rows.at(r), nested);
                 }
                 m_out += " ]";
                 continue;
             }
-            const bool hasData = !cell->data.isNull() && field.dataType != dtTable;
-            const bool hasExpr = !cell->expr.isEmpty();
+            const bool hasData = !cell->dataIsNull() && field.dataType != dtTable;
+            const bool hasExpr = !cell->exprIsEmpty();
             if (!hasData && !hasExpr)
                 continue;
             m_out += ", ";
             text(field.name);
             m_out += ": ";
             if (field.kind == fkExpression && !hasData) {
-                text(cell->expr);
+                text(cell->expr());
             } else if (!hasExpr && field.kind != fkExpression) {
-                data(field, cell->data);
+                data(field, cell->data());
             } else {
                 m_out += "{ ";
                 if (hasData) {
                     m_out += "\"data\": ";
-                    data(field, cell->data);
+                    data(field, cell->data());
                 }
                 if (hasExpr) {
                     m_out += hasData ? ", \"expr\": " : "\"expr\": ";
-                    text(cell->expr);
+                    text(cell->expr());
                 }
                 m_out += " }";
             }
@@ -502,6 +505,9 @@ private:
         std::vector<int> indexes;
         std::vector<QJsonValue> values;
         std::vector<quint32> seen(static_cast<size_t>(fieldCount), 0);
+        // two trials a field: its data texts and its expression texts
+        std::vector<TextInterner::FieldTrial> &trials = m_trials[&schema];
+        trials.resize(2 * static_cast<size_t>(fieldCount));
         for (int r = 0; r < rows.size(); ++r) {
             m_a.setRow(r);
             const QJsonValue rowValue = rows.at(r);
@@ -537,7 +543,7 @@ private:
             m_a.chargeCells(cellCount + 1);
             const QSharedPointer<RecordData> record = m_a.appendRecord(table, id, cellCount);
             for (size_t i = 0; i < indexes.size(); ++i)
-                readCell(*record, indexes[i], values[i]);
+                readCell(*record, indexes[i], values[i], trials.data() + 2 * indexes[i]);
         }
     }
 
@@ -551,7 +557,7 @@ private:
         return static_cast<int>(id);
     }
 
-    void readCell(RecordData &record, int index, const QJsonValue &value)
+    void readCell(RecordData &record, int index, const QJsonValue &value, TextInterner::FieldTrial *trials)
     {
         const FieldSchemaData &field = *record.schema->fields.at(index);
         if (value.isNull())
@@ -565,18 +571,25 @@ private:
         FieldCell &cell = record.cells[static_cast<size_t>(index)];
         if (value.isObject() && isCellObject(field, value.toObject())) {
             const QJsonObject both = value.toObject();
-            cell.data = data(field, both.value(k_data));
+            QVariant stored = data(field, both.value(k_data));
             const QJsonValue expr = both.value(k_expr);
             if (!expr.isUndefined() && !expr.isNull() && !expr.isString())
                 m_a.fail(QStringLiteral("the expression of field \"") % field.name % QStringLiteral("\" is not a text"));
-            cell.expr = expr.toString();
+            cell.setContent(shared(std::move(stored), trials[0]), m_texts.intern(expr.toString(), trials[1]));
         } else if (field.kind == fkExpression) {
             if (!value.isString())
                 m_a.fail(QStringLiteral("the expression of field \"") % field.name % QStringLiteral("\" is not a text"));
-            cell.expr = value.toString();
+            cell.setContent(QVariant(), m_texts.intern(value.toString(), trials[1]));
         } else {
-            cell.data = data(field, value);
+            cell.setContent(shared(data(field, value), trials[0]), QString());
         }
+    }
+
+    QVariant shared(QVariant value, TextInterner::FieldTrial &trial)
+    {
+        if (value.userType() != QMetaType::QString)
+            return value;
+        return QVariant(m_texts.intern(*static_cast<const QString *>(value.constData()), trial));
     }
 
     // {"data": ..., "expr": ...}, told apart from the object forms of bytes and date-times by its keys
@@ -729,6 +742,8 @@ private:
     }
 
     ModelAssembler &m_a;
+    TextInterner m_texts;
+    std::unordered_map<const TableSchemaData *, std::vector<TextInterner::FieldTrial>> m_trials;
 };
 
 } // namespace

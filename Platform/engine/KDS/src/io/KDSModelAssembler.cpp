@@ -127,16 +127,16 @@ void ModelAssembler::chargeCells(qint64 cells)
 
 QSharedPointer<RecordData> ModelAssembler::appendRecord(TableData &table, int id, int cellCount)
 {
-    auto record = QSharedPointer<RecordData>::create(table.schema);
-    record->cells.resize(static_cast<size_t>(cellCount));
+    auto record = RecordData::create(table.schema, cellCount);
     if (id < 1 && id != -1)
         fail(QStringLiteral("the id %1 is not positive").arg(id));
-    if (id >= 1 && table.byId.contains(id))
-        fail(QStringLiteral("the id %1 is given twice").arg(id));
     record->id = id;
     try {
         table.insertRow(table.rows.size(), record);
     } catch (const KDSException &e) {
+        // looked at only here: a lookup per row before the insertion would cost a load its time
+        if (id >= 1 && table.byId.value(id) != record.data() && table.byId.contains(id))
+            fail(QStringLiteral("the id %1 is given twice").arg(id));
         fail(e.getMessage());
     }
     return record;

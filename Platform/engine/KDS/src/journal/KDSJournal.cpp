@@ -60,9 +60,7 @@ void owe(QVector<SinkNotification> *owed, const QSharedPointer<RecordData> &reco
 
 void revertCell(JournalEntry &e, QVector<SinkNotification> *owed)
 {
-    FieldCell &cell = e.record->cellForWrite(e.a);
-    cell.data.swap(e.data);
-    cell.expr.swap(e.expr);
+    e.record->cellForWrite(e.a).swapContent(e.data, e.expr);
     owe(owed, e.record, e.a);
 }
 
@@ -73,8 +71,7 @@ void revertId(JournalEntry &e, QVector<SinkNotification> *owed)
     if (TableData *table = record.table) {
         if (other < 1 || table->byId.value(other, &record) != &record)
             return; // the id went to another row meanwhile
-        table->byId.remove(record.id);
-        table->byId.insert(other, &record);
+        table->byId.rekey(record.id, other, &record);
     }
     e.a = record.id;
     record.id = other;
@@ -150,15 +147,19 @@ void revertClear(JournalEntry &e, QVector<SinkNotification> *owed)
     table.dropIndexes();
     QVector<QSharedPointer<RecordData>> back;
     back.reserve(e.rows.size());
+    QSet<int> taken; // rows written while out of the table may have come to share an id
     for (const auto &row : qAsConst(e.rows)) {
-        if (!canPutBack(table, *row))
+        if (!canPutBack(table, *row) || taken.contains(row->id))
             continue;
-        table.byId.insert(row->id, row.data());
+        taken.insert(row->id);
         row->table = &table;
         row->positionHint = back.size();
         back.append(row);
     }
     table.rows = table.rows.isEmpty() ? back : back + table.rows;
+    // filed once they are rows again, so that the index sees every row of the table
+    for (const auto &row : qAsConst(back))
+        table.byId.insert(row->id, row.data());
     for (const auto &row : qAsConst(back))
         owe(owed, row, -1);
     e.rows = back;
@@ -295,8 +296,8 @@ void ChangeScope::fileCell(RecordData &record, int index)
     e->a = index;
     e->record = record.sharedFromThis();
     if (const FieldCell *cell = record.cellAt(index)) {
-        e->data = cell->data;
-        e->expr = cell->expr;
+        e->data = cell->data();
+        e->expr = cell->expr();
     }
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+
+// The rows of a table by id. A table of a few rows (the usual nested table) keeps no index at all: a
+// lookup reads the ids of its rows. A larger one keeps an open-addressing table of (id, row) pairs,
+// 16 bytes a row (a QHash takes a node of 32 and a bucket per row), made when a row is added to a
+// table of c_nScanned rows or more. The calls are those of the QHash it replaces, and rekey.
+
+#include <QSharedPointer>
+#include <QVector>
+
+namespace kdsp {
+
+struct RecordData;
+
+class IdIndex
+{
+public:
+    using Rows = QVector<QSharedPointer<RecordData>>;
+    static constexpr int c_nScanned = 8;
+
+    /// rows are the table's, which outlive the index.
+    explicit IdIndex(const Rows *rows) : m_rows(rows) {}
+    ~IdIndex();
+    IdIndex(const IdIndex &) = delete;
+    IdIndex &operator=(const IdIndex &) = delete;
+
+    bool contains(int id) const { return value(id) != nullptr; }
+    RecordData *value(int id, RecordData *otherwise = nullptr) const;
+    /// Files a row that is added to the table (before or after it joins the rows), or puts it in
+    /// place of the row that had the id.
+    void insert(int id, RecordData *record) { put(id, record, true); }
+    /// Files an added row unless the id is taken; false when it is.
+    bool insertNew(int id, RecordData *record) { return put(id, record, false); }
+    /// A row of the table changes its id (called before the row itself takes the new id).
+    void rekey(int oldId, int newId, RecordData *record);
+    void remove(int id);
+    void clear();
+    /// Makes room for this many rows at once.
+    void reserve(int count);
+
+private:
+    struct Slot
+    {
+        int id;
+        RecordData *record; // null for a free slot
+    };
+
+    // Ids mostly come in runs (1, 2, 3, ...): as they are, they fill neighbouring slots, which a load
+    // of a large table meets in cache. Ids that crowd onto few slots switch the table to spread ids
+    // (Fibonacci hashing), so that no pattern of ids makes the probes long.
+    quint32 home(int id) const
+    {
+        return m_spread ? (quint32(id) * 2654435769u) >> (32 - m_bits) : quint32(id) & ((quint32(1) << m_bits) - 1);
+    }
+    const Slot *find(int id) const;
+    RecordData *scan(int id) const;
+    bool put(int id, RecordData *record, bool replace);
+    void build(int count);
+    void rehash(int bits);
+
+    const Rows *m_rows;
+    Slot *m_slots = nullptr;
+    int m_size = 0;
+    int m_bits = 0; // 1 << m_bits slots, none while 0 (the rows are read instead)
+    bool m_spread = false;
+};
+
+} // namespace kdsp
