@@ -18,8 +18,8 @@ ensure_build_deps() {
     apt-get update -q
     apt-get install -y -q --no-install-recommends "${missing[@]}"
   else
-    echo "Missing Debian packages. Install them once with:" >&2
-    echo "  sudo apt-get install -y --no-install-recommends $wanted" >&2
+    echo "Missing Debian packages. Install them once as root with:" >&2
+    echo "  apt-get install -y --no-install-recommends $wanted" >&2
     exit 1
   fi
 }
