@@ -64,6 +64,13 @@ public:
     int tag() const;
     void setTag(int tag);
 
+    /// Counts that move as KDSModel::changeStamp does, for this table alone (its nested tables have
+    /// their own): rowsStamp with every insert, removal, move, sort and clear of its rows, fieldStamp
+    /// with every write of the field's content in any of its rows (the key field: every id change).
+    /// 0 for a null table; fieldStamp throws KDSException for a field the table does not have.
+    quint64 rowsStamp() const;
+    quint64 fieldStamp(const QString &fieldName) const;
+
     // ---- record lists, views, locate, sort and queries ----
     // Filters and conditions are expressions of the engine's language (docs/engine.md, "Expressions").
     // A bad filter, condition or key throws KDSException with the text; "not found" is a null handle.
