@@ -563,12 +563,14 @@ QMap<QString, quint64> stampsOf(const KDSModel &model, const KDSTable &detail)
             {QStringLiteral("model"), model.changeStamp()}};
 }
 
+// The stamps that moved, each with "+n" when it did not move by exactly one.
 QStringList movedBetween(const QMap<QString, quint64> &before, const QMap<QString, quint64> &after)
 {
     QStringList moved;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (after.value(it.key()) != it.value())
-            moved << it.key();
+        const quint64 now = after.value(it.key());
+        if (now != it.value())
+            moved << (now == it.value() + 1 ? it.key() : it.key() + QStringLiteral(" +") + QString::number(now - it.value()));
     }
     return moved;
 }
@@ -614,7 +616,7 @@ void tst_KDSJournal::tableStampsMoveWithTheirOwnChanges_data()
         << QStringList();
 }
 
-// A change moves the stamps of what it changed and no other; so do its cancel, undo and redo.
+// A single change moves the stamps of what it changed by one and no other; so do its cancel, undo and redo.
 void tst_KDSJournal::tableStampsMoveWithTheirOwnChanges()
 {
     QFETCH(Change, change);
