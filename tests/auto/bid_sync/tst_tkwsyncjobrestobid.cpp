@@ -512,7 +512,7 @@ void tst_TKWSyncJobResToBid::perResourceNewBidResourceInCostTypeOrder_data()
     QTest::newRow("ordered, then a key written out of order") << QVariantList{QVariant(), 1, 2} << QStringLiteral("key");
     QTest::newRow("ordered, then a row moved") << QVariantList{QVariant(), 1, 2} << QStringLiteral("move");
     QTest::newRow("ordered, then a row appended out of order") << QVariantList{1, 2, 3} << QStringLiteral("append");
-    QTest::newRow("ordered, then keys written with commands paused")
+    QTest::newRow("ordered, then a key written with commands paused")
         << QVariantList{QVariant(), 1, 2} << QStringLiteral("paused");
     QTest::newRow("ordered, then a key written and undone") << QVariantList{QVariant(), 1, 2} << QStringLiteral("undo");
 }
