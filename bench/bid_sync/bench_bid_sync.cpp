@@ -5,7 +5,10 @@
 // The edit mode pushes single edits of the second unit's resources, as its resource sink does, into
 // bids of 10^3, 10^4 and 10^5 bid resources: a rate that no bid resource has (a new bid resource) and
 // back (the resource merges into its old one again, the new one goes), each edit in a first run of its
-// context; beside it, what the candidate filter alone costs per edit.
+// context; then the edit to a new bid resource once more after a write of a bid resource's CostTypeNo
+// (and its undoing), so that the merge has to look at every key to know the table is still in order
+// (what every such edit cost before the table's change stamps told); beside it, what the candidate
+// filter alone costs per edit.
 // Prints its figures. Usage: bench_bid_sync [largest size] [whole|single|edit] (whole and single by default)
 
 #include "KDSDatabase.h"
@@ -140,6 +143,7 @@ struct EditTimes
     double inPlace = 0; // us per edit of a field outside the merge list: its detail row takes it
     double away = 0;   // us per edit that leaves its bid resource for a new one
     double back = 0;   // us per edit that merges it into its old bid resource again
+    double awayAfterKeyWrite = 0; // us per edit to a new bid resource after an outside write of a key
     double filter = 0; // us of the candidate filter alone, per edit
 };
 
@@ -168,6 +172,18 @@ EditTimes edits(const Project &project, int count)
             context.syncCurrentJobRes();
             (step == 0 ? times.away : times.back) += timer.nsecsElapsed() / 1e3;
         }
+        KDSRecord first = bidResources.record(0);
+        const QVariant key = first.value(QStringLiteral("CostTypeNo"));
+        first.setValue(QStringLiteral("CostTypeNo"), key.isNull() ? QVariant(1) : QVariant());
+        first.setValue(QStringLiteral("CostTypeNo"), key);
+        for (int step = 0; step < 2; ++step) {
+            resource.setValue(QStringLiteral("MarketRate"), step == 0 ? rate + 0.25 : rate);
+            timer.start();
+            TKWSyncJobResToBidContext context(bid, project.bidNode, job, resource, true);
+            context.syncCurrentJobRes();
+            if (step == 0)
+                times.awayAfterKeyWrite += timer.nsecsElapsed() / 1e3;
+        }
         timer.start();
         const KDSRecordList found = bidResources.createRecordList(
             QStringLiteral("Code = ") + KDSExprUtils::quotedText(resource.asString(QStringLiteral("Code"))));
@@ -180,6 +196,7 @@ EditTimes edits(const Project &project, int count)
     times.inPlace /= count;
     times.away /= count;
     times.back /= count;
+    times.awayAfterKeyWrite /= count;
     times.filter /= count;
     return times;
 }
@@ -196,14 +213,14 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     if (mode == QLatin1String("edit")) {
         out << "bid resources | edit in place: us | edit to a new bid resource: us | edit back: us"
-               " | the candidate filter alone: us\n";
+               " | the same after a key written: us | the candidate filter alone: us\n";
         for (int n = 1000; n <= largest; n *= 10) {
             const Project project = makeProject(n);
             const EditTimes times = edits(project, 200);
-            out << QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+            out << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6\n")
                        .arg(QString::number(project.bid.findTable(dbnBusinessDB, ptnResource).recordCount()),
                             QString::number(times.inPlace, 'f', 1), QString::number(times.away, 'f', 1), QString::number(times.back, 'f', 1),
-                            QString::number(times.filter, 'f', 1));
+                            QString::number(times.awayAfterKeyWrite, 'f', 1), QString::number(times.filter, 'f', 1));
             out.flush();
         }
         return 0;

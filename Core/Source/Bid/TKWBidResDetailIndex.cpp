@@ -74,6 +74,7 @@ void TKWBidResDetailIndex::put(const KDSModel &bid, std::unique_ptr<TKWBidResDet
 {
     if (bid.isNull() || !index)
         return;
+    index->stamp = bid.changeStamp();
     const std::lock_guard<std::mutex> lock(registryMutex());
     auto &slots = registry();
     dropDeadModels(slots);
@@ -85,9 +86,11 @@ void TKWBidResDetailIndex::put(const KDSModel &bid, std::unique_ptr<TKWBidResDet
 std::unique_ptr<TKWBidResDetailIndex> TKWBidResDetailIndex::build(const KDSTable &bidResources, const BidNodeOrder &order)
 {
     auto index = std::make_unique<TKWBidResDetailIndex>();
+    index->resources = bidResources;
     index->order = order;
-    index->refreshTables(bidResources);
-    for (const KDSTable &details : qAsConst(index->tables)) {
+    const int detailIndex = bidResources.schema().indexOf(pfnResourceDetail);
+    for (int i = 0; i < bidResources.recordCount(); ++i) {
+        const KDSTable details = detailTable(bidResources[i], detailIndex);
         const int nodeIndex = details.isNull() ? -1 : details.schema().indexOf(QStringLiteral("BidNodeID"));
         if (nodeIndex < 0)
             continue;
@@ -101,46 +104,7 @@ std::unique_ptr<TKWBidResDetailIndex> TKWBidResDetailIndex::build(const KDSTable
     return index;
 }
 
-void TKWBidResDetailIndex::refreshTables(const KDSTable &bidResources)
+bool TKWBidResDetailIndex::holdsFor(const KDSModel &bid, const KDSTable &bidResources, const BidNodeOrder &currentOrder) const
 {
-    const int detailIndex = bidResources.schema().indexOf(pfnResourceDetail);
-    const int count = bidResources.recordCount();
-    tables.resize(count);
-    counts.resize(count);
-    firstRows.resize(count);
-    lastRows.resize(count);
-    for (int i = 0; i < count; ++i) {
-        tables[i] = detailTable(bidResources[i], detailIndex);
-        counts[i] = tables[i].isNull() ? 0 : tables[i].recordCount();
-        firstRows[i] = counts[i] > 0 ? tables[i][0] : KDSRecord();
-        lastRows[i] = counts[i] > 0 ? tables[i][counts[i] - 1] : KDSRecord();
-    }
-}
-
-bool TKWBidResDetailIndex::holdsFor(const KDSTable &bidResources, const BidNodeOrder &currentOrder, int bidNodeId) const
-{
-    if (currentOrder != order || bidResources.recordCount() != tables.size())
-        return false;
-    const int detailIndex = bidResources.schema().indexOf(pfnResourceDetail);
-    if (detailIndex < 0)
-        return false;
-    for (int i = 0; i < tables.size(); ++i) {
-        const KDSTable details = detailTable(bidResources[i], detailIndex);
-        if (details != tables.at(i) || details.isNull() || details.recordCount() != counts.at(i))
-            return false;
-        if (counts.at(i) > 0 && (details[0] != firstRows.at(i) || details[counts.at(i) - 1] != lastRows.at(i)))
-            return false;
-    }
-    const auto rows = rowsByNode.constFind(bidNodeId);
-    if (rows == rowsByNode.constEnd())
-        return true;
-    for (const KDSRecord &row : *rows) {
-        const KDSTable details = row.table();
-        if (details.isNull() || details.ownerField().record().table() != bidResources)
-            return false;
-        const KDSField node = row.findField(QStringLiteral("BidNodeID"));
-        if (!node.isValid() || node.isNull() || node.asInteger() != bidNodeId)
-            return false;
-    }
-    return true;
+    return bid.changeStamp() == stamp && bidResources == resources && !resources.isNull() && currentOrder == order;
 }

@@ -31,6 +31,29 @@ bool hasRowsOfNode(const KDSTable &jobOptionPeriod, int bidNodeId)
     return false;
 }
 
+// Marks the node's detail rows for removal, as the merge expects them. A removal mark on a row of
+// another node is stale (an undo puts rows back with the tag they had when they went): it goes, so
+// that the ordering weighs that row by its node like every other.
+void markJobDetails(const KDSModel &bid, int bidNodeId)
+{
+    const KDSTable resources = bid.findTable(dbnBusinessDB, ptnResource);
+    const int detailIndex = resources.schema().indexOf(pfnResourceDetail);
+    if (detailIndex < 0)
+        return;
+    for (int r = 0; r < resources.recordCount(); ++r) {
+        const KDSTable details = resources[r].fields(detailIndex).asTable();
+        const int nodeIndex = details.schema().indexOf(QStringLiteral("BidNodeID"));
+        for (int d = 0; d < details.recordCount(); ++d) {
+            KDSRecord detail = details[d];
+            const KDSField node = nodeIndex < 0 ? KDSField() : detail.fields(nodeIndex);
+            if (node.isValid() && !node.isNull() && node.asInteger() == bidNodeId)
+                detail.setTag(PRXBidResUtils::c_nRemovedTag);
+            else if (detail.tag() == PRXBidResUtils::c_nRemovedTag)
+                detail.setTag(0);
+        }
+    }
+}
+
 } // namespace
 
 namespace TKWSyncJobResToBid {
@@ -42,12 +65,12 @@ void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId)
     TKWSyncJobResToBidContext context(bid, bidNodeId, job, KDSRecord(), false);
     KDSTable bidResources = bid.database(0).findTable(ptnResource);
     const bool indexed = index && bidResources == context.m_bidResources
-                         && index->holdsFor(bidResources, context.m_bidNodeOrder, bidNodeId);
+                         && index->holdsFor(bid, bidResources, context.m_bidNodeOrder);
     const QVector<KDSRecord> ownRows = indexed ? index->rowsByNode.value(bidNodeId) : QVector<KDSRecord>();
     if (indexed)
         context.useIndex(ownRows);
     else
-        PRXBidResUtils::initJobResTag(bid, bidNodeId);
+        markJobDetails(bid, bidNodeId);
     const KDSTable jobResources = job.findTable(dbnBusinessDB, ptnResource);
     for (int i = 0; i < jobResources.recordCount(); ++i) {
         KDSRecord resource = jobResources[i];
@@ -61,8 +84,8 @@ void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId)
     if (indexed) {
         context.removeUnmergedRows(ownRows);
         bidResources.sort(QStringLiteral("CostTypeNo"));
+        TKWSyncJobResToBidContext::noteCostTypeOrder(bidResources);
         context.renumberTouchedTables();
-        index->refreshTables(bidResources);
         QVector<KDSRecord> &rows = index->rowsByNode[bidNodeId];
         rows.clear();
         for (const KDSRecord &row : qAsConst(context.m_mergedRows)) {
@@ -76,6 +99,7 @@ void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId)
         context.orderBidResDetails(details, context.m_bidNodeOrder);
     });
     bidResources.sort(QStringLiteral("CostTypeNo"));
+    TKWSyncJobResToBidContext::noteCostTypeOrder(bidResources);
     const auto order = TKWSyncJobResToBidContext::buildBidNodeOrder(bid);
     for (int i = 0; i < bidResources.recordCount(); ++i)
         context.orderBidResDetails(bidResources[i].findField(pfnResourceDetail).asTable(), order);

@@ -12,7 +12,8 @@ namespace TKWSyncJobResToBid {
 /// resource is merged, and rows and resources the run did not keep are removed. The first merge on a
 /// bid model reads every detail row and orders them all; a later one finds the node's rows through
 /// what the previous one left (TKWBidResDetailIndex) and touches only its own tables, with the same
-/// result, as long as the bid shows the bid resources, row counts and bid-node order it left.
+/// result, as long as nothing changed the bid since (its change stamp tells; an edit, a cancel, an
+/// undo or a redo sends the next merge the whole way again).
 TKW_EXPORT void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId);
 /// Fills the bid's per-period snapshots of the job's options, once per bid node.
 TKW_EXPORT void upgradeJobOptionPeriod(const KDSModel &bid, const KDSModel &job, int bidNodeId);

@@ -14,8 +14,11 @@
 #include "PRXResourceUtils.h"
 
 #include <QStringList>
+#include <QWeakPointer>
 
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -50,6 +53,43 @@ KDSTable detailsOf(const KDSRecord &bidResource)
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The sort key as placeNewBidRes weighs it: an integer data field (nulls first, then the numbers).
+bool hasIntegerKey(const KDSTable &bidResources)
+{
+    const KDSFieldSchema key = bidResources.schema().findFieldSchema(fieldCostTypeNo());
+    return !key.isNull() && key.dataType() == dtInteger && key.kind() == fkData;
+}
+
+struct CostTypeOrder
+{
+    QWeakPointer<kdsp::TableData> table;
+    quint64 rows = 0;
+    quint64 keys = 0;
+};
+
+std::mutex &orderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// keyed by the table's address; the weak handle tells a live table from a later one at that address
+std::unordered_map<const void *, CostTypeOrder> &orders()
+{
+    static std::unordered_map<const void *, CostTypeOrder> known;
+    return known;
+}
+
+void dropDeadTables(std::unordered_map<const void *, CostTypeOrder> &known)
+{
+    for (auto it = known.begin(); it != known.end();) {
+        if (it->second.table.isNull())
+            it = known.erase(it);
+        else
+            ++it;
+    }
 }
 
 } // namespace
@@ -185,11 +225,17 @@ KDSRecord TKWSyncJobResToBidContext::createBidRes()
     KDSField htType = bidResource.findField(QStringLiteral("JL_ResHTType"));
     if (htType.isValid())
         htType.setAsBoolean(m_contract);
+    const bool ordered = m_sortAfterInsert && costTypeOrderHolds(m_bidResources);
+    const quint64 rowsBefore = m_bidResources.rowsStamp();
+    const quint64 keysBefore = ordered ? m_bidResources.fieldStamp(fieldCostTypeNo()) : 0;
     m_bidResources.append(bidResource);
+    // the append alone changed the table (an insert sink may have changed more): the others are in order
+    const bool orderedBefore = ordered && m_bidResources.rowsStamp() == rowsBefore + 1
+                               && m_bidResources.fieldStamp(fieldCostTypeNo()) == keysBefore;
     if (m_wholeJob)
         m_rootCodeIndex.insert(PRXResourceUtils::getRootCode(bidResource.asString(fieldCode())), bidResource);
     if (m_sortAfterInsert)
-        placeNewBidRes(bidResource);
+        placeNewBidRes(bidResource, orderedBefore);
     appendBidResDetail(detailsOf(bidResource));
     return bidResource;
 }
@@ -255,7 +301,17 @@ void TKWSyncJobResToBidContext::removeJobDetail(const KDSRecord &bidResource)
     }
     if (m_wholeJob)
         m_rootCodeIndex.remove(PRXResourceUtils::getRootCode(bidResource.asString(fieldCode())), bidResource);
+    removeBidRes(bidResource);
+}
+
+void TKWSyncJobResToBidContext::removeBidRes(const KDSRecord &bidResource)
+{
+    const bool ordered = costTypeOrderHolds(m_bidResources);
+    const quint64 rowsBefore = m_bidResources.rowsStamp();
     m_bidResources.remove(bidResource);
+    // the rows left stay in order
+    if (ordered && m_bidResources.rowsStamp() == rowsBefore + 1)
+        noteCostTypeOrder(m_bidResources);
 }
 
 TKWSyncJobResToBidContext::BidNodeOrder TKWSyncJobResToBidContext::buildBidNodeOrder(const KDSModel &bid)
@@ -369,7 +425,7 @@ void TKWSyncJobResToBidContext::removeUnmergedRows(const QVector<KDSRecord> &own
         touch(details);
         details.remove(row);
         if (details.recordCount() == 0)
-            m_bidResources.remove(details.ownerField().record());
+            removeBidRes(details.ownerField().record());
     }
 }
 
@@ -386,29 +442,30 @@ void TKWSyncJobResToBidContext::renumberTouchedTables()
         if (!before.isNull() && before != first && before.table() == details)
             before.setValue(rowId, 0);
     }
+    // the tag the full road's ordering gives every row it keeps: the node's place in the order
+    const int ownTag = m_bidNodeOrder.value(m_bidNodeId, 0);
     for (const KDSRecord &row : qAsConst(m_mergedRows)) {
         const KDSTable details = row.table();
         if (details.isNull() || details.ownerField().record().table() != m_bidResources)
             continue;
-        if (details[0] != row) {
-            KDSRecord other = row;
-            other.setValue(rowId, 0);
-        }
+        KDSRecord merged = row;
+        merged.setTag(ownTag);
+        if (details[0] != row)
+            merged.setValue(rowId, 0);
     }
 }
 
-// The stable sort by CostTypeNo, for a table that was in that order before the new resource came
-// last: one look at every key instead of a sort, and the new resource moved to where the sort puts
-// it. Any other table, or a key the look cannot weigh as the sort does, gets the sort.
-void TKWSyncJobResToBidContext::placeNewBidRes(const KDSRecord &bidResource)
+// The stable sort by CostTypeNo for a table whose other rows are in that order, with the new resource
+// last: the new resource moves to where the sort puts it. Whether the others are in order is known
+// when the table is as the merge left it after its own sort or move (orderedBefore); else one look at
+// every key tells. Any other table, or a key the look cannot weigh as the sort does, gets the sort.
+void TKWSyncJobResToBidContext::placeNewBidRes(const KDSRecord &bidResource, bool orderedBefore)
 {
-    const KDSTableSchema schema = m_bidResources.schema();
-    const int keyIndex = schema.indexOf(fieldCostTypeNo());
-    const KDSFieldSchema keySchema = schema.findFieldSchema(fieldCostTypeNo());
+    const int keyIndex = m_bidResources.schema().indexOf(fieldCostTypeNo());
     const int last = m_bidResources.recordCount() - 1;
-    if (keyIndex < 0 || keySchema.dataType() != dtInteger || keySchema.kind() != fkData || last < 0
-        || m_bidResources[last] != bidResource) {
+    if (!hasIntegerKey(m_bidResources) || last < 0 || m_bidResources[last] != bidResource) {
         m_bidResources.sort(fieldCostTypeNo());
+        noteCostTypeOrder(m_bidResources);
         return;
     }
     // nulls first, then the numbers, as the sort weighs them
@@ -416,14 +473,17 @@ void TKWSyncJobResToBidContext::placeNewBidRes(const KDSRecord &bidResource)
         const KDSField field = m_bidResources[position].fields(keyIndex);
         return field.isNull() ? std::numeric_limits<qint64>::min() : static_cast<qint64>(field.asInteger());
     };
-    qint64 previous = std::numeric_limits<qint64>::min();
-    for (int i = 0; i < last; ++i) {
-        const qint64 current = key(i);
-        if (current < previous) {
-            m_bidResources.sort(fieldCostTypeNo());
-            return;
+    if (!orderedBefore) {
+        qint64 previous = std::numeric_limits<qint64>::min();
+        for (int i = 0; i < last; ++i) {
+            const qint64 current = key(i);
+            if (current < previous) {
+                m_bidResources.sort(fieldCostTypeNo());
+                noteCostTypeOrder(m_bidResources);
+                return;
+            }
+            previous = current;
         }
-        previous = current;
     }
     const qint64 own = key(last);
     int low = 0;
@@ -437,4 +497,35 @@ void TKWSyncJobResToBidContext::placeNewBidRes(const KDSRecord &bidResource)
     }
     if (low != last)
         m_bidResources.move(last, low);
+    noteCostTypeOrder(m_bidResources);
+}
+
+void TKWSyncJobResToBidContext::noteCostTypeOrder(const KDSTable &bidResources)
+{
+    if (bidResources.isNull())
+        return;
+    const std::lock_guard<std::mutex> lock(orderMutex());
+    auto &known = orders();
+    dropDeadTables(known);
+    if (!hasIntegerKey(bidResources)) {
+        known.erase(bidResources.data().data());
+        return;
+    }
+    CostTypeOrder &order = known[bidResources.data().data()];
+    order.table = bidResources.data();
+    order.rows = bidResources.rowsStamp();
+    order.keys = bidResources.fieldStamp(fieldCostTypeNo());
+}
+
+bool TKWSyncJobResToBidContext::costTypeOrderHolds(const KDSTable &bidResources)
+{
+    if (bidResources.isNull() || !hasIntegerKey(bidResources))
+        return false;
+    const std::lock_guard<std::mutex> lock(orderMutex());
+    auto &known = orders();
+    dropDeadTables(known);
+    const auto it = known.find(bidResources.data().data());
+    return it != known.end() && it->second.table.toStrongRef() == bidResources.data()
+           && it->second.rows == bidResources.rowsStamp()
+           && it->second.keys == bidResources.fieldStamp(fieldCostTypeNo());
 }

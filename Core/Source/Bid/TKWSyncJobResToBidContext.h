@@ -40,7 +40,8 @@ private:
     KDSRecord findBidRes();
     bool isSameBidRes(const KDSRecord &bidResource, const KDSRecord &jobResource, bool strict) const;
     KDSRecord createBidRes();
-    void placeNewBidRes(const KDSRecord &bidResource);
+    void placeNewBidRes(const KDSRecord &bidResource, bool orderedBefore);
+    void removeBidRes(const KDSRecord &bidResource);
     void updateBidRes(const KDSRecord &bidResource);
     void removeJobDetail(const KDSRecord &bidResource);
     void appendBidResDetail(KDSTable details);
@@ -58,6 +59,12 @@ private:
     int orderedPosition(const KDSTable &details) const;
     void removeUnmergedRows(const QVector<KDSRecord> &ownRows);
     void renumberTouchedTables();
+
+    // "The bid resources are in CostTypeNo order", remembered with the table's rows stamp and the
+    // field's stamp after the merge's own sort or move: while neither moved, a new bid resource finds
+    // its place by a binary search instead of a look at every key.
+    static void noteCostTypeOrder(const KDSTable &bidResources);
+    static bool costTypeOrderHolds(const KDSTable &bidResources);
 
     KDSRecord findJobDetail(const KDSTable &details) const;
     QList<KDSRecord> candidatesFor(const QString &rootCode) const;

@@ -95,6 +95,11 @@ public:
     bool redo();
     /// 0, or 1 while undo replays, 2 while redo replays.
     int doCommandMode() const;
+    /// A count that moves with every change of the model's content (field contents, ids, rows, nested
+    /// rows; cancelUpdate, undo and redo too; paused or not) and never with a read: code that derived
+    /// something from the model knows it still holds while the stamp is the same. Not moved by what the
+    /// journal does not keep either (tables added or removed, schemas, tags). 0 for a null model.
+    quint64 changeStamp() const;
 
     /// Attaches a sink told after each change of the field's stored content, after those attached
     /// before it. A sink attached to the field already stays as it is. Throws KDSException for a null

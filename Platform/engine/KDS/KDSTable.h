@@ -64,6 +64,14 @@ public:
     int tag() const;
     void setTag(int tag);
 
+    /// Counts of changes, as KDSModel::changeStamp, for this table alone (the rows of its nested tables
+    /// count on their own stamps): rowsStamp goes up by one with each insert, removal, move, sort and
+    /// clear of its rows, fieldStamp with each write of the field's content in any of its rows (the key
+    /// field: each id change); each revert of one counts once more. 0 for a null table; fieldStamp
+    /// throws KDSException for a field the table does not have.
+    quint64 rowsStamp() const;
+    quint64 fieldStamp(const QString &fieldName) const;
+
     // ---- record lists, views, locate, sort and queries ----
     // Filters and conditions are expressions of the engine's language (docs/engine.md, "Expressions").
     // A bad filter, condition or key throws KDSException with the text; "not found" is a null handle.

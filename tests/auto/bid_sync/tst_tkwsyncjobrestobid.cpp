@@ -181,8 +181,8 @@ QStringList summary(const KDSModel &bid)
 }
 
 
-// Every field of every bid resource and of its detail rows, ids included, in table order.
-QStringList dump(const KDSModel &bid)
+// Every field of every bid resource and of its detail rows, ids and the rows' tags included, in table order.
+QStringList dump(const KDSModel &bid, bool withTags = true)
 {
     QStringList lines;
     const KDSTable resources = bidResources(bid);
@@ -198,6 +198,8 @@ QStringList dump(const KDSModel &bid)
         for (int d = 0; d < details.recordCount(); ++d) {
             const KDSRecord row = details[d];
             QStringList values{QStringLiteral("  ") + QString::number(row.id())};
+            if (withTags)
+                values << QStringLiteral("@") + QString::number(row.tag());
             for (int f = 0; f < row.fieldCount(); ++f)
                 values << row.fields(f).name() + QLatin1Char('=')
                               + (row.fields(f).isNull() ? QStringLiteral("null") : row.fields(f).asString());
@@ -205,6 +207,26 @@ QStringList dump(const KDSModel &bid)
         }
     }
     return lines;
+}
+
+// Reverses the middle rows of the first detail table with rows of two nodes or more between its first
+// and last row: a change that keeps both ends and every count.
+void reverseMiddleRows(const KDSModel &bid)
+{
+    const KDSTable resources = bidResources(bid);
+    for (int i = 0; i < resources.recordCount(); ++i) {
+        KDSTable details = detailsOf(resources[i]);
+        const int count = details.recordCount();
+        QSet<int> nodes;
+        for (int d = 1; d < count - 1; ++d)
+            nodes.insert(details[d].asInteger(QStringLiteral("BidNodeID")));
+        if (nodes.size() < 2)
+            continue;
+        for (int d = 1; d < count - 1; ++d)
+            details.move(count - 2, d);
+        return;
+    }
+    QFAIL("no detail table has rows of two nodes in its middle");
 }
 
 void clearTags(const KDSModel &bid)
@@ -481,18 +503,27 @@ void tst_TKWSyncJobResToBid::perResourceCodeIsNoFilterSyntax()
 
 void tst_TKWSyncJobResToBid::perResourceNewBidResourceInCostTypeOrder_data()
 {
-    QTest::addColumn<QVariantList>("keys"); // CostTypeNo of the bid resources before the edit
-    QTest::newRow("no keys") << QVariantList{QVariant(), QVariant(), QVariant()};
-    QTest::newRow("keys in order") << QVariantList{QVariant(), 1, 2};
-    QTest::newRow("equal keys") << QVariantList{1, 1, 1};
-    QTest::newRow("keys out of order") << QVariantList{2, QVariant(), 1};
+    QTest::addColumn<QVariantList>("keys"); // CostTypeNo of the bid resources before the edits
+    QTest::addColumn<QString>("between");   // what changes the bid resources between the two edits
+    QTest::newRow("no keys") << QVariantList{QVariant(), QVariant(), QVariant()} << QString();
+    QTest::newRow("keys in order") << QVariantList{QVariant(), 1, 2} << QString();
+    QTest::newRow("equal keys") << QVariantList{1, 1, 1} << QString();
+    QTest::newRow("keys out of order") << QVariantList{2, QVariant(), 1} << QString();
+    QTest::newRow("ordered, then a key written out of order") << QVariantList{QVariant(), 1, 2} << QStringLiteral("key");
+    QTest::newRow("ordered, then a row moved") << QVariantList{QVariant(), 1, 2} << QStringLiteral("move");
+    QTest::newRow("ordered, then a row appended out of order") << QVariantList{1, 2, 3} << QStringLiteral("append");
+    QTest::newRow("ordered, then a key written with commands paused")
+        << QVariantList{QVariant(), 1, 2} << QStringLiteral("paused");
+    QTest::newRow("ordered, then a key written and undone") << QVariantList{QVariant(), 1, 2} << QStringLiteral("undo");
 }
 
-// A resource edited into a bid resource of its own: the bid resources end in the order a stable sort
-// by CostTypeNo gives, whatever order they were in.
+// Resources edited into bid resources of their own, one after another: the bid resources end in the
+// order a stable sort by CostTypeNo gives, whatever order they were in and whatever changed them
+// between the edits.
 void tst_TKWSyncJobResToBid::perResourceNewBidResourceInCostTypeOrder()
 {
     QFETCH(QVariantList, keys);
+    QFETCH(QString, between);
     KDSModel bid = makeBid();
     TKWSyncJobResToBid::syncAllJobResToBid(bid, makeJob({{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}}), 12);
     KDSTable resources = bidResources(bid);
@@ -501,13 +532,38 @@ void tst_TKWSyncJobResToBid::perResourceNewBidResourceInCostTypeOrder()
             resources[i].setValue(QStringLiteral("CostTypeNo"), keys.at(i));
     }
     KDSModel reference = bid.clone();
-    for (KDSModel *model : {&bid, &reference}) {
-        KDSModel job = makeJob({{QStringLiteral("D")}});
-        TKWSyncJobResToBidContext(*model, 11, job, jobResources(job)[0], true).syncCurrentJobRes();
+    const QString key = QStringLiteral("CostTypeNo");
+    for (const QString &code : {QStringLiteral("D"), QStringLiteral("E")}) {
+        for (KDSModel *model : {&bid, &reference}) {
+            KDSModel job = makeJob({{code}});
+            TKWSyncJobResToBidContext(*model, 11, job, jobResources(job)[0], true).syncCurrentJobRes();
+        }
+        bidResources(reference).sort(key);
+        QCOMPARE(dump(bid), dump(reference));
+        if (code != QLatin1String("D"))
+            break;
+        for (KDSModel *model : {&bid, &reference}) {
+            KDSTable table = bidResources(*model);
+            if (between == QLatin1String("key")) {
+                table[0].setValue(key, 99);
+            } else if (between == QLatin1String("move")) {
+                table.move(table.recordCount() - 1, 0);
+            } else if (between == QLatin1String("append")) {
+                KDSRecord row = table.newRecord();
+                row.setValue(QStringLiteral("Code"), QStringLiteral("Z"));
+                row.setValue(key, 0);
+                table.append(row);
+            } else if (between == QLatin1String("paused")) {
+                model->beginPauseCommand();
+                table[table.recordCount() - 1].setValue(key, -5);
+                model->endPauseCommand();
+            } else if (between == QLatin1String("undo")) {
+                table[1].setValue(key, 99);
+                QVERIFY(model->undo());
+            }
+        }
     }
-    bidResources(reference).sort(QStringLiteral("CostTypeNo"));
-    QCOMPARE(bidResources(bid).recordCount(), 4);
-    QCOMPARE(dump(bid), dump(reference));
+    QCOMPARE(bidResources(bid).recordCount(), 5 + (between == QLatin1String("append") ? 1 : 0));
 }
 
 void tst_TKWSyncJobResToBid::optionSnapshotsForEveryJob()
@@ -547,7 +603,8 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge_data()
     QTest::addColumn<QString>("steps");
     // m: merge every unit, r: the same in reverse, e: edit every job, v: move unit 22 under the root,
     // p: push one edited resource of unit 21 as its resource sink does, u: edit and merge unit 21 as one
-    // command and undo it, U: the same without the edit
+    // command and undo it, U: the same without the edit, w: as u, the tags the undo leaves kept and the
+    // reference a copy without tags, o: reverse the middle rows of a detail table with commands paused
     QTest::newRow("merged again") << QStringLiteral("mm");
     QTest::newRow("reversed and again") << QStringLiteral("mrm");
     QTest::newRow("jobs edited between merges") << QStringLiteral("memerem");
@@ -556,6 +613,9 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge_data()
     QTest::newRow("a merge undone") << QStringLiteral("meum");
     QTest::newRow("a merge after a move undone") << QStringLiteral("mvum");
     QTest::newRow("a re-sort after a move undone") << QStringLiteral("mvUm");
+    QTest::newRow("middle rows reordered, ends and counts kept") << QStringLiteral("mom");
+    QTest::newRow("an undo reorders middle rows, ends and counts kept") << QStringLiteral("moUm");
+    QTest::newRow("a merge undone, its removal tags left") << QStringLiteral("mewm");
 }
 
 // A merge on a bid that has been merged into before takes the indexed road; the same merge on a
@@ -600,18 +660,28 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge()
             break;
         case 'u':
         case 'U':
+        case 'w':
             bid.beginUpdate();
-            if (steps.at(round) == QLatin1Char('u'))
+            if (steps.at(round) != QLatin1Char('U'))
                 editJob(jobs[4], c_units[4], round);
             TKWSyncJobResToBid::syncAllJobResToBid(bid, jobs[4], c_units[4]);
             bid.endUpdate();
             QVERIFY(bid.undo());
-            // an undo puts rows back with the scratch tags they had when they went, a copy has none:
+            // an undo puts rows back with the scratch tags they had when they went, a saved copy has none:
             // clear them so that both bids start alike (the job keeps the ids the undone merge gave it)
-            clearTags(bid);
+            if (steps.at(round) != QLatin1Char('w'))
+                clearTags(bid);
             reference = bid.clone();
+            clearTags(reference);
             for (int i = 0; i < unitCount; ++i)
                 referenceJobs[i] = jobs[i].clone();
+            break;
+        case 'o':
+            for (KDSModel *model : {&bid, &reference}) {
+                model->beginPauseCommand();
+                reverseMiddleRows(*model);
+                model->endPauseCommand();
+            }
             break;
         case 'p':
             for (KDSModel *model : {&bid, &reference}) {
@@ -624,7 +694,7 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge()
         }
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("after step %1 of \"%2\"").arg(QString::number(round), steps)));
-        QCOMPARE(dump(bid), dump(reference));
+        QCOMPARE(dump(bid, steps.at(round) != QLatin1Char('w')), dump(reference, steps.at(round) != QLatin1Char('w')));
         QCOMPARE(bidResIds(jobs), bidResIds(referenceJobs));
     }
 }

@@ -5,6 +5,8 @@
 #include "KDSCommand.h"
 #include "KDSException.h"
 #include "KDSModelDiff.h"
+#include "KDSRecordList.h"
+#include "KDSView.h"
 
 #include <QtTest>
 
@@ -150,6 +152,12 @@ private Q_SLOTS:
     void undoRefusedDuringAChange();
     void undoAfterUnrecordedChangesLosesNothing_data();
     void undoAfterUnrecordedChangesLosesNothing();
+
+    void changeStampMovesWithEveryChange_data() { addChangeRows(); }
+    void changeStampMovesWithEveryChange();
+    void tableStampsMoveWithTheirOwnChanges_data();
+    void tableStampsMoveWithTheirOwnChanges();
+    void readsLeaveTheStampsAlone();
 };
 
 void tst_KDSJournal::cancelRestoresTheModel()
@@ -504,6 +512,177 @@ void tst_KDSJournal::undoAfterUnrecordedChangesLosesNothing()
     QCOMPARE(found, names);
     QCOMPARE(ids.size(), found.size());
     QVERIFY(model.redo());
+}
+
+// Whatever changes the model moves its stamp: the change itself, recorded, paused or in the load state,
+// and its cancel, undo and redo.
+void tst_KDSJournal::changeStampMovesWithEveryChange()
+{
+    QFETCH(Change, change);
+    KDSModel model = makeModel();
+    quint64 last = model.changeStamp();
+    const auto moved = [&model, &last]() {
+        const quint64 now = model.changeStamp();
+        const bool result = now != last;
+        last = now;
+        return result;
+    };
+    model.beginUpdate();
+    change(model);
+    QVERIFY2(moved(), "change in a bracket");
+    model.cancelUpdate();
+    QVERIFY2(moved(), "cancelUpdate");
+    change(model);
+    QVERIFY2(moved(), "change as a command");
+    QVERIFY(model.undo());
+    QVERIFY2(moved(), "undo");
+    QVERIFY(model.redo());
+    QVERIFY2(moved(), "redo");
+
+    for (bool loadState : {false, true}) {
+        KDSModel unrecorded = makeModel();
+        const quint64 before = unrecorded.changeStamp();
+        loadState ? unrecorded.setLoadModelState(true) : unrecorded.beginPauseCommand();
+        change(unrecorded);
+        QVERIFY2(unrecorded.changeStamp() != before, loadState ? "load state" : "commands paused");
+    }
+}
+
+namespace {
+
+// The stamps a case may move, by name; the nested table is the first bill's, taken before the change.
+QMap<QString, quint64> stampsOf(const KDSModel &model, const KDSTable &detail)
+{
+    return {{QStringLiteral("Bill rows"), bills(model).rowsStamp()},
+            {QStringLiteral("Bill.Name"), bills(model).fieldStamp(QStringLiteral("Name"))},
+            {QStringLiteral("Bill.Quantity"), bills(model).fieldStamp(QStringLiteral("Quantity"))},
+            {QStringLiteral("Bill.ID"), bills(model).fieldStamp(QStringLiteral("ID"))},
+            {QStringLiteral("Detail rows"), detail.rowsStamp()},
+            {QStringLiteral("Detail.Amount"), detail.fieldStamp(QStringLiteral("Amount"))},
+            {QStringLiteral("Node.Title"), nodes(model).fieldStamp(QStringLiteral("Title"))},
+            {QStringLiteral("model"), model.changeStamp()}};
+}
+
+// The stamps that moved, each with "+n" when it did not move by exactly one.
+QStringList movedBetween(const QMap<QString, quint64> &before, const QMap<QString, quint64> &after)
+{
+    QStringList moved;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const quint64 now = after.value(it.key());
+        if (now != it.value())
+            moved << (now == it.value() + 1 ? it.key() : it.key() + QStringLiteral(" +") + QString::number(now - it.value()));
+    }
+    return moved;
+}
+
+} // namespace
+
+void tst_KDSJournal::tableStampsMoveWithTheirOwnChanges_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("moved"); // in name order, the model's stamp included
+    const QString rows = QStringLiteral("Bill rows");
+    const QString model = QStringLiteral("model");
+    const QString nestedRows = QStringLiteral("Detail rows");
+    const auto detail = [](KDSModel &m) { return detailOf(m, 0); };
+    QTest::newRow("field write") << Change([](KDSModel &m) { billAt(m, 1).setValue(QStringLiteral("Quantity"), 99.5); })
+                                 << QStringList{QStringLiteral("Bill.Quantity"), model};
+    QTest::newRow("null state") << Change([](KDSModel &m) { billAt(m, 1).setIsNull(QStringLiteral("Quantity"), true); })
+                                << QStringList{QStringLiteral("Bill.Quantity"), model};
+    QTest::newRow("id") << Change([](KDSModel &m) { billAt(m, 1).setID(500); }) << QStringList{QStringLiteral("Bill.ID"), model};
+    // the fields written before the row goes in belong to no table yet
+    QTest::newRow("append") << Change([](KDSModel &m) {
+        KDSRecord r = bills(m).newRecord();
+        r.setValue(QStringLiteral("Name"), QStringLiteral("new"));
+        bills(m).append(r);
+    }) << QStringList{rows, model};
+    QTest::newRow("append from") << Change([](KDSModel &m) { bills(m).appendFrom(nodes(m)); }) << QStringList{rows, model};
+    QTest::newRow("remove") << Change([](KDSModel &m) { bills(m).remove(2); }) << QStringList{rows, model};
+    QTest::newRow("move") << Change([](KDSModel &m) { bills(m).move(0, 3); }) << QStringList{rows, model};
+    QTest::newRow("sort") << Change([](KDSModel &m) { bills(m).sort(QStringLiteral("Quantity DESC")); }) << QStringList{rows, model};
+    QTest::newRow("clear") << Change([](KDSModel &m) { bills(m).clear(); }) << QStringList{rows, model};
+    QTest::newRow("nested write") << Change([detail](KDSModel &m) { detail(m).record(1).setValue(QStringLiteral("Amount"), 8.0); })
+                                  << QStringList{QStringLiteral("Detail.Amount"), model};
+    QTest::newRow("nested append") << Change([detail](KDSModel &m) { detail(m).append(detail(m).newRecord()); })
+                                   << QStringList{nestedRows, model};
+    QTest::newRow("nested sort") << Change([detail](KDSModel &m) { detail(m).sort(QStringLiteral("Amount DESC")); })
+                                 << QStringList{nestedRows, model};
+    QTest::newRow("nested rows nulled") << Change([detail](KDSModel &m) { detail(m).ownerField().setIsNull(true); })
+                                        << QStringList{nestedRows, model};
+    QTest::newRow("other table") << Change([](KDSModel &m) { nodes(m).record(0).setValue(QStringLiteral("Title"), QStringLiteral("top")); })
+                                 << QStringList{QStringLiteral("Node.Title"), model};
+    QTest::newRow("the same value again")
+        << Change([](KDSModel &m) { billAt(m, 1).setValue(QStringLiteral("Quantity"), billAt(m, 1).asFloat(QStringLiteral("Quantity"))); })
+        << QStringList();
+}
+
+// A single change moves the stamps of what it changed by one and no other; so do its cancel, undo and redo.
+void tst_KDSJournal::tableStampsMoveWithTheirOwnChanges()
+{
+    QFETCH(Change, change);
+    QFETCH(QStringList, moved);
+    KDSModel model = makeModel();
+    const KDSTable detail = detailOf(model, 0);
+    QMap<QString, quint64> last = stampsOf(model, detail);
+    const auto step = [&]() {
+        const QMap<QString, quint64> now = stampsOf(model, detail);
+        const QStringList result = movedBetween(last, now);
+        last = now;
+        return result;
+    };
+    model.beginUpdate();
+    change(model);
+    QCOMPARE(step(), moved);
+    model.cancelUpdate();
+    QCOMPARE(step(), moved);
+    change(model);
+    QCOMPARE(step(), moved);
+    if (moved.isEmpty())
+        return; // nothing to undo
+    QVERIFY(model.undo());
+    QCOMPARE(step(), moved);
+    QVERIFY(model.redo());
+    QCOMPARE(step(), moved);
+}
+
+void tst_KDSJournal::readsLeaveTheStampsAlone()
+{
+    KDSModel model = makeModel();
+    KDSRecord fresh = bills(model).newRecord();
+    bills(model).append(fresh); // its nested table is made by the first read below
+    const KDSTable detail = detailOf(model, 0);
+    const QMap<QString, quint64> before = stampsOf(model, detail);
+    const quint64 freshDetail = fresh.field(QStringLiteral("Detail")).asTable().rowsStamp();
+
+    const KDSTable table = bills(model);
+    for (int i = 0; i < table.recordCount(); ++i) {
+        const KDSRecord r = table.record(i);
+        for (int f = 0; f < r.fieldCount(); ++f)
+            r.fields(f).value();
+        r.field(QStringLiteral("Detail")).asTable().recordCount();
+        QCOMPARE(table.findByID(r.id()), r);
+        r.evalExpr(QStringLiteral("Quantity * 2 + Detail.Amount[Amount > 0].Sum"));
+    }
+    table.locate(QStringLiteral("Name"), QStringLiteral("bill 2"));
+    table.locateEx(QStringLiteral("Quantity > 15"));
+    table.createRecordList(QStringLiteral("Flag"));
+    KDSView view = table.createView(QStringLiteral("Quantity > 0"));
+    view.sort(QStringLiteral("Quantity DESC"));
+    view.refresh();
+    table.createStaticView(QString()).sort(QStringLiteral("Name"));
+    bills(model).sort(QStringLiteral("ID")); // in that order already
+    model.clone();
+    model.fetchCommand();
+    KDSTable copy = table.executeSQL(QStringLiteral("select * from Bill"));
+    const quint64 copyStamp = copy.fieldStamp(QStringLiteral("Name"));
+    copy.record(0).setValue(QStringLiteral("Name"), QStringLiteral("copy")); // a detached copy has stamps of its own
+    QVERIFY(copy.fieldStamp(QStringLiteral("Name")) != copyStamp);
+
+    QCOMPARE(movedBetween(before, stampsOf(model, detail)), QStringList());
+    QCOMPARE(fresh.field(QStringLiteral("Detail")).asTable().rowsStamp(), freshDetail);
+    QCOMPARE(KDSModel().changeStamp(), quint64(0));
+    QCOMPARE(KDSTable().rowsStamp(), quint64(0));
+    QVERIFY_EXCEPTION_THROWN(table.fieldStamp(QStringLiteral("NoSuchField")), KDSException);
 }
 
 QTEST_GUILESS_MAIN(tst_KDSJournal)

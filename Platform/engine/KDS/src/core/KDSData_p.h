@@ -142,6 +142,11 @@ struct TableData : QEnableSharedFromThis<TableData>
     /// (dropIndexes) and by every write of the field (noteFieldWritten), so that no lookup answers an
     /// older state.
     mutable TableIndexes lookupIndexes;
+    /// Change stamps (KDSTable::rowsStamp, fieldStamp), moved by the journal's entry points and reverts
+    /// only (journal/KDSJournal_p.h): rowsStamp by every insert, removal, move, reorder and clear of the
+    /// rows, fieldStamps[i] by every write of field i in any row. Never by a read.
+    quint64 rowsStamp = 0;
+    std::vector<quint64> fieldStamps;
 
     QString fullName() const;
     ModelData *model() const;
@@ -183,6 +188,8 @@ struct ModelData : QEnableSharedFromThis<ModelData>
     bool loadModelState = false;
     QString version;
     std::unique_ptr<ModelJournal, JournalPartDeleter> journal; // brackets, pauses, pending changes, undo
+    /// Moves by every change of content, nested rows, cancel, undo and redo included (KDSModel::changeStamp).
+    quint64 changeStamp = 0;
 
     // the counter stops at the largest int instead of overflowing; allocateId then refuses
     void noteId(int id) { if (id >= nextId) nextId = id < c_nKDSMaxRecordID ? id + 1 : c_nKDSMaxRecordID; }

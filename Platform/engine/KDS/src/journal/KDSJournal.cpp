@@ -203,6 +203,11 @@ void revertRestore(JournalEntry &e)
 
 void revert(JournalEntry &e, QVector<SinkNotification> *owed)
 {
+    // a revert is a change like any other: it moves the stamps, also where it finds nothing to put back
+    if (e.kind == JournalEntry::Cell || e.kind == JournalEntry::Id)
+        stampField(*e.record, e.kind == JournalEntry::Cell ? e.a : e.record->schema->primaryKeyIndex, e.record->model());
+    else
+        stampRows(*e.table, e.table->model());
     switch (e.kind) {
     case JournalEntry::Cell: revertCell(e, owed); break;
     case JournalEntry::Id: revertId(e, owed); break;

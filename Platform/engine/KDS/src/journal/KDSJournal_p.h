@@ -53,6 +53,28 @@ struct SinkNotification
 
 class ChangeScope;
 
+/// Moves the change stamps for a change of the table's rows, and the stamp of its model (null for a
+/// table of no model). The journal's entry points and reverts are the only callers.
+inline void stampRows(TableData &table, ModelData *model)
+{
+    ++table.rowsStamp;
+    if (model)
+        ++model->changeStamp;
+}
+
+/// As stampRows, for a write of field index (-1: none of the table's fields) of the record.
+inline void stampField(RecordData &record, int index, ModelData *model)
+{
+    TableData *table = record.table;
+    if (table && index >= 0) {
+        if (index >= static_cast<int>(table->fieldStamps.size()))
+            table->fieldStamps.resize(static_cast<size_t>(index) + 1);
+        ++table->fieldStamps[static_cast<size_t>(index)];
+    }
+    if (model)
+        ++model->changeStamp;
+}
+
 struct ModelJournal
 {
     int explicitDepth = 0;       // open beginUpdate brackets
@@ -100,31 +122,46 @@ public:
     ChangeScope &operator=(const ChangeScope &) = delete;
 
     /// Call just before field index of record takes new content.
-    void cellChanging(RecordData &record, int index) { if (m_journal) fileCell(record, index); }
+    void cellChanging(RecordData &record, int index)
+    {
+        stampField(record, index, m_model);
+        if (m_journal)
+            fileCell(record, index);
+    }
     /// Call after the id of record (which is in a table) changed from oldId.
-    void idChanged(RecordData &record, int oldId) { if (m_journal) fileId(record, oldId); }
+    void idChanged(RecordData &record, int oldId)
+    {
+        stampField(record, record.schema->primaryKeyIndex, m_model);
+        if (m_journal)
+            fileId(record, oldId);
+    }
     void inserted(TableData &table, RecordData &record, int position)
     {
+        stampRows(table, m_model);
         if (m_journal)
             fileInsert(table, record, position);
     }
     void removed(TableData &table, const QSharedPointer<RecordData> &record, int position)
     {
+        stampRows(table, m_model);
         if (m_journal)
             fileRemove(table, record, position);
     }
     void moved(TableData &table, RecordData &record, int from, int to)
     {
+        stampRows(table, m_model);
         if (m_journal)
             fileMove(table, record, from, to);
     }
     void reordered(TableData &table, const QVector<QSharedPointer<RecordData>> &before)
     {
+        stampRows(table, m_model);
         if (m_journal)
             fileRows(JournalEntry::Reorder, table, before);
     }
     void cleared(TableData &table, const QVector<QSharedPointer<RecordData>> &before)
     {
+        stampRows(table, m_model);
         if (m_journal)
             fileRows(JournalEntry::Clear, table, before);
     }

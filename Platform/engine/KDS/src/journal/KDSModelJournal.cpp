@@ -1,4 +1,4 @@
-// KDSModel's update brackets, pauses, commands, undo and sinks.
+// KDSModel's update brackets, pauses, commands, undo and sinks, and the change stamps the journal moves.
 
 #include "KDSModel.h"
 
@@ -228,6 +228,28 @@ bool KDSModel::redo()
 int KDSModel::doCommandMode() const
 {
     return d ? d->journal->commandMode : 0;
+}
+
+// ---- change stamps -----------------------------------------------------------------------------------
+
+quint64 KDSModel::changeStamp() const
+{
+    return d ? d->changeStamp : 0;
+}
+
+quint64 KDSTable::rowsStamp() const
+{
+    return d ? d->rowsStamp : 0;
+}
+
+quint64 KDSTable::fieldStamp(const QString &fieldName) const
+{
+    if (!d)
+        return 0;
+    const int index = d->schema->indexOf(fieldName);
+    if (index < 0)
+        throw KDSException(QStringLiteral("table \"%1\" has no field \"%2\"").arg(d->fullName(), fieldName));
+    return static_cast<size_t>(index) < d->fieldStamps.size() ? d->fieldStamps[static_cast<size_t>(index)] : 0;
 }
 
 // ---- sinks -----------------------------------------------------------------------------------------------
