@@ -215,6 +215,21 @@ TableData::~TableData()
         if (row->table == this)
             row->table = nullptr;
     }
+    delete m_lookupIndexes.load(std::memory_order_acquire);
+}
+
+TableIndexes &TableData::lookupIndexes() const
+{
+    TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire);
+    if (indexes)
+        return *indexes;
+    // readers of a shared table may get here together: one of them makes the indexes, the others
+    // take those and let their own go
+    auto made = std::make_unique<TableIndexes>();
+    if (m_lookupIndexes.compare_exchange_strong(indexes, made.get(), std::memory_order_acq_rel,
+                                                std::memory_order_acquire))
+        return *made.release();
+    return *indexes;
 }
 
 QString TableData::fullName() const

@@ -25,6 +25,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -127,21 +128,24 @@ struct TableData : QEnableSharedFromThis<TableData>
 
     DatabaseData *database = nullptr;  // for a table of a database
     RecordData *ownerRecord = nullptr; // for a nested table
-    int ownerFieldIndex = -1;
     QSharedPointer<TableSchemaData> schema;
     QString nameSpace;
     QString name;
     int kind = 0;
     int tag = 0;
     int localNextId = 1;
+    int ownerFieldIndex = -1;           // for a nested table
     QVector<QSharedPointer<RecordData>> rows;
     IdIndex byId{&rows};
     std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
+    // Most tables are nested tables of a few rows that nobody looks up by value: their indexes with
+    // the lock stay unmade, so that such a table costs little more than its row list. Owned.
+    mutable std::atomic<TableIndexes *> m_lookupIndexes{nullptr};
     /// Hash indexes for equality lookups (core/KDSTableIndex_p.h): built by the first lookup of a
     /// field, extended by an append (noteRowAppended), dropped by every other change of the rows
     /// (dropIndexes) and by every write of the field (noteFieldWritten), so that no lookup answers an
-    /// older state.
-    mutable TableIndexes lookupIndexes;
+    /// older state. Made on first use, also by readers of a shared read-only table at once.
+    TableIndexes &lookupIndexes() const;
     /// Change stamps (KDSTable::rowsStamp, fieldStamp), moved by the journal's entry points and reverts
     /// only (journal/KDSJournal_p.h): rowsStamp by every insert, removal, move, reorder and clear of the
     /// rows, fieldStamps[i] by every write of field i in any row. Never by a read.
@@ -160,10 +164,22 @@ struct TableData : QEnableSharedFromThis<TableData>
     void reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder);
     void clearRows();
     /// Every row change calls this, the journal's reverts included; an append calls noteRowAppended.
-    void dropIndexes() { lookupIndexes.dropAll(); }
-    void noteRowAppended() { lookupIndexes.rowAppended(*this); }
+    void dropIndexes()
+    {
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
+            indexes->dropAll();
+    }
+    void noteRowAppended()
+    {
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
+            indexes->rowAppended(*this);
+    }
     /// Every write of a cell's stored content calls this, the journal's reverts included.
-    void noteFieldWritten(int field) { lookupIndexes.dropField(field); }
+    void noteFieldWritten(int field)
+    {
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
+            indexes->dropField(field);
+    }
 };
 
 struct DatabaseData : QEnableSharedFromThis<DatabaseData>

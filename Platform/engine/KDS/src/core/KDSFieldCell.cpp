@@ -74,6 +74,9 @@ void FieldCell::release()
     case Side:
         delete m_side;
         break;
+    case Nested:
+        delete m_nested;
+        break;
     default:
         break;
     }
@@ -96,6 +99,9 @@ void FieldCell::copyFrom(const FieldCell &other)
         break;
     case Side:
         m_side = new SideBlock(*other.m_side);
+        break;
+    case Nested:
+        m_nested = new QSharedPointer<TableData>(*other.m_nested);
         break;
     default:
         m_bits = other.m_bits;
@@ -123,6 +129,7 @@ QVariant FieldCell::data() const
         return m_side->data;
     case Empty:
     case Expr:
+    case Nested:
         break;
     }
     return QVariant();
@@ -145,6 +152,7 @@ bool FieldCell::dataIsNull() const
         return m_side->data.isNull();
     case Empty:
     case Expr:
+    case Nested:
         break;
     }
     return true;
@@ -155,6 +163,7 @@ bool FieldCell::holdsData(const QVariant &value) const
     switch (m_kind) {
     case Empty:
     case Expr:
+    case Nested:
         return value.isNull();
     case Int:
         return typeOf(value) == QMetaType::Int && !numberIsNull(value) && *static_cast<const int *>(value.constData()) == m_int;
@@ -209,15 +218,24 @@ bool FieldCell::exprIsEmpty() const
 const QSharedPointer<TableData> &FieldCell::nested() const
 {
     static const QSharedPointer<TableData> none;
+    if (m_kind == Nested)
+        return *m_nested;
     return m_kind == Side ? m_side->nested : none;
 }
 
 void FieldCell::setContent(QVariant data, QString expr)
 {
-    QSharedPointer<TableData> table = m_kind == Side ? std::move(m_side->nested) : QSharedPointer<TableData>();
+    QSharedPointer<TableData> table = m_kind == Side ? std::move(m_side->nested)
+                                      : m_kind == Nested ? std::move(*m_nested)
+                                                         : QSharedPointer<TableData>();
     if (m_kind >= String)
         release();
     m_kind = Empty;
+    if (table && !data.isValid() && expr.isNull()) {
+        m_nested = new QSharedPointer<TableData>(std::move(table));
+        m_kind = Nested;
+        return;
+    }
     if (!table) {
         // the compact forms keep the value exactly: a typed null (QVariant(QVariant::Int)) or another
         // type than the field's goes to the side block, and so does an expression beside data
@@ -276,6 +294,15 @@ void FieldCell::setNested(QSharedPointer<TableData> table)
 {
     if (m_kind == Side) {
         m_side->nested = std::move(table);
+        return;
+    }
+    if (m_kind == Nested) {
+        *m_nested = std::move(table);
+        return;
+    }
+    if (m_kind == Empty) {
+        m_nested = new QSharedPointer<TableData>(std::move(table));
+        m_kind = Nested;
         return;
     }
     QVariant oldData = data();

@@ -4,8 +4,9 @@
 // holds a cell for every field of every row, so the common contents live in place without a heap
 // block of their own: an integer, a float or a boolean by value, a text, a date-time or bytes as the
 // Qt value itself (one d-pointer, so equal texts share one buffer through implicit sharing), and the
-// expression text of a kind-4 field that holds no data. What is rare (data and an expression at once,
-// a nested table, a value of another type) goes to a side block that only such a cell has.
+// expression text of a kind-4 field that holds no data. A nested table alone (the usual content of a
+// kind-7 field) takes a block of just its pointer. What is rare (data and an expression at once, data
+// beside a nested table, a value of another type) goes to a side block that only such a cell has.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -74,7 +75,7 @@ public:
     const QString *stringData() const { return m_kind == String ? object<QString>() : nullptr; }
 
 private:
-    enum Kind : quint8 { Empty, Int, Double, Bool, String, DateTime, Bytes, Expr, Side };
+    enum Kind : quint8 { Empty, Int, Double, Bool, String, DateTime, Bytes, Expr, Side, Nested };
     struct SideBlock
     {
         QVariant data;
@@ -102,6 +103,7 @@ private:
         double m_double;
         bool m_bool;
         SideBlock *m_side;
+        QSharedPointer<TableData> *m_nested; // kind Nested: the table and no data or expression
         alignas(8) unsigned char m_object[8]; // a QString, QDateTime or QByteArray built in place
     };
     Kind m_kind = Empty;

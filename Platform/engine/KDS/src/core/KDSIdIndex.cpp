@@ -21,14 +21,16 @@ constexpr quint32 c_nLongRun = 64;
 
 } // namespace
 
-IdIndex::~IdIndex()
+IdIndex::~IdIndex() = default;
+
+IdIndex::Slots::~Slots()
 {
-    std::free(m_slots);
+    std::free(entries);
 }
 
 RecordData *IdIndex::value(int id, RecordData *otherwise) const
 {
-    if (m_bits == 0) {
+    if (!m_slots) {
         RecordData *row = scan(id);
         return row ? row : otherwise;
     }
@@ -47,11 +49,12 @@ RecordData *IdIndex::scan(int id) const
 
 const IdIndex::Slot *IdIndex::find(int id) const
 {
-    if (m_size == 0)
+    const Slots &s = *m_slots;
+    if (s.size == 0)
         return nullptr;
-    const quint32 mask = (quint32(1) << m_bits) - 1;
-    for (quint32 i = home(id);; i = (i + 1) & mask) {
-        const Slot &slot = m_slots[i];
+    const quint32 mask = (quint32(1) << s.bits) - 1;
+    for (quint32 i = home(s, id);; i = (i + 1) & mask) {
+        const Slot &slot = s.entries[i];
         if (!slot.record)
             return nullptr;
         if (slot.id == id)
@@ -61,7 +64,7 @@ const IdIndex::Slot *IdIndex::find(int id) const
 
 bool IdIndex::put(int id, RecordData *record, bool replace)
 {
-    if (m_bits == 0) {
+    if (!m_slots) {
         if (m_rows->size() < c_nScanned) {
             RecordData *known = scan(id);
             return !known || known == record || replace;
@@ -69,20 +72,21 @@ bool IdIndex::put(int id, RecordData *record, bool replace)
         // the ids of the rows are in step here: only rekey runs while a row's id is changing
         build(m_rows->size() + 1);
     }
-    if (!fits(m_size + 1, m_bits))
-        rehash(qMax(1, m_bits + 1));
-    const quint32 mask = (quint32(1) << m_bits) - 1;
+    Slots &s = *m_slots;
+    if (!fits(s.size + 1, s.bits))
+        rehash(qMax(1, s.bits + 1));
+    const quint32 mask = (quint32(1) << s.bits) - 1;
     quint32 run = 0;
-    for (quint32 i = home(id);; i = (i + 1) & mask) {
-        if (++run > c_nLongRun && !m_spread) {
-            m_spread = true;
-            rehash(m_bits);
+    for (quint32 i = home(s, id);; i = (i + 1) & mask) {
+        if (++run > c_nLongRun && !s.spread) {
+            s.spread = true;
+            rehash(s.bits);
             return put(id, record, replace);
         }
-        Slot &slot = m_slots[i];
+        Slot &slot = s.entries[i];
         if (!slot.record) {
             slot = Slot{id, record};
-            ++m_size;
+            ++s.size;
             return true;
         }
         if (slot.id == id) {
@@ -96,7 +100,7 @@ bool IdIndex::put(int id, RecordData *record, bool replace)
 
 void IdIndex::rekey(int oldId, int newId, RecordData *record)
 {
-    if (m_bits == 0)
+    if (!m_slots)
         return; // the row is found under its new id once it has it
     remove(oldId);
     put(newId, record, true);
@@ -104,45 +108,44 @@ void IdIndex::rekey(int oldId, int newId, RecordData *record)
 
 void IdIndex::remove(int id)
 {
+    if (!m_slots)
+        return;
     Slot *slot = const_cast<Slot *>(find(id));
     if (!slot)
         return;
     // backward shift: pull each later slot of the run into the hole when its home allows, so that no
     // lookup stops early at the freed slot
-    const quint32 mask = (quint32(1) << m_bits) - 1;
-    quint32 hole = quint32(slot - m_slots);
-    for (quint32 i = (hole + 1) & mask; m_slots[i].record; i = (i + 1) & mask) {
-        const quint32 h = home(m_slots[i].id);
+    Slots &s = *m_slots;
+    const quint32 mask = (quint32(1) << s.bits) - 1;
+    quint32 hole = quint32(slot - s.entries);
+    for (quint32 i = (hole + 1) & mask; s.entries[i].record; i = (i + 1) & mask) {
+        const quint32 h = home(s, s.entries[i].id);
         // the slot may move back when its home is not in (hole, i], cyclically
         if (((i - h) & mask) >= ((i - hole) & mask)) {
-            m_slots[hole] = m_slots[i];
+            s.entries[hole] = s.entries[i];
             hole = i;
         }
     }
-    m_slots[hole] = Slot{0, nullptr};
-    --m_size;
+    s.entries[hole] = Slot{0, nullptr};
+    --s.size;
 }
 
 void IdIndex::clear()
 {
-    std::free(m_slots);
-    m_slots = nullptr;
-    m_size = 0;
-    m_bits = 0;
-    m_spread = false;
+    m_slots.reset();
 }
 
 void IdIndex::reserve(int count)
 {
-    if (m_bits == 0) {
+    if (!m_slots) {
         if (count >= c_nScanned)
             build(count);
         return;
     }
-    int bits = m_bits;
+    int bits = m_slots->bits;
     while (!fits(count, bits))
         ++bits;
-    if (bits != m_bits)
+    if (bits != m_slots->bits)
         rehash(bits);
 }
 
@@ -151,28 +154,35 @@ void IdIndex::build(int count)
     int bits = 1;
     while (!fits(qMax(count, m_rows->size()), bits))
         ++bits;
-    rehash(bits);
-    for (const auto &row : *m_rows)
-        put(row->id, row.data(), true);
+    m_slots.reset(new Slots);
+    try {
+        rehash(bits);
+        for (const auto &row : *m_rows)
+            put(row->id, row.data(), true);
+    } catch (...) {
+        m_slots.reset(); // back to reading the rows, which are whole
+        throw;
+    }
 }
 
 void IdIndex::rehash(int bits)
 {
-    Slot *slots = static_cast<Slot *>(std::calloc(size_t(1) << bits, sizeof(Slot)));
-    if (!slots)
+    Slot *entries = static_cast<Slot *>(std::calloc(size_t(1) << bits, sizeof(Slot)));
+    if (!entries)
         throw std::bad_alloc();
-    Slot *old = m_slots;
-    const int oldCount = m_bits > 0 ? 1 << m_bits : 0;
-    m_slots = slots;
-    m_bits = bits;
+    Slots &s = *m_slots;
+    Slot *old = s.entries;
+    const int oldCount = old ? 1 << s.bits : 0;
+    s.entries = entries;
+    s.bits = bits;
     const quint32 mask = (quint32(1) << bits) - 1;
     for (int k = 0; k < oldCount; ++k) {
         if (!old[k].record)
             continue;
-        quint32 i = home(old[k].id);
-        while (m_slots[i].record)
+        quint32 i = home(s, old[k].id);
+        while (s.entries[i].record)
             i = (i + 1) & mask;
-        m_slots[i] = old[k];
+        s.entries[i] = old[k];
     }
     std::free(old);
 }

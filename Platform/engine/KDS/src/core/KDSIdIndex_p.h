@@ -3,10 +3,14 @@
 // The rows of a table by id. A table of a few rows (the usual nested table) keeps no index at all: a
 // lookup reads the ids of its rows. A larger one keeps an open-addressing table of (id, row) pairs,
 // 16 bytes a row (a QHash takes a node of 32 and a bucket per row), made when a row is added to a
-// table of c_nScanned rows or more. The calls are those of the QHash it replaces, and rekey.
+// table of c_nScanned rows or more. The calls are those of the QHash it replaces, and rekey. Every
+// nested table holds one of these, so the state of the slots sits behind one pointer that stays null
+// until the slots are made: the index costs a small table two pointers.
 
 #include <QSharedPointer>
 #include <QVector>
+
+#include <memory>
 
 namespace kdsp {
 
@@ -48,9 +52,18 @@ private:
     // Ids mostly come in runs (1, 2, 3, ...): as they are, they fill neighbouring slots, which a load
     // of a large table meets in cache. Ids that crowd onto few slots switch the table to spread ids
     // (Fibonacci hashing), so that no pattern of ids makes the probes long.
-    quint32 home(int id) const
+    struct Slots
     {
-        return m_spread ? (quint32(id) * 2654435769u) >> (32 - m_bits) : quint32(id) & ((quint32(1) << m_bits) - 1);
+        ~Slots();
+        Slot *entries = nullptr;
+        int size = 0;
+        int bits = 0; // 1 << bits slots
+        bool spread = false;
+    };
+
+    static quint32 home(const Slots &s, int id)
+    {
+        return s.spread ? (quint32(id) * 2654435769u) >> (32 - s.bits) : quint32(id) & ((quint32(1) << s.bits) - 1);
     }
     const Slot *find(int id) const;
     RecordData *scan(int id) const;
@@ -59,10 +72,7 @@ private:
     void rehash(int bits);
 
     const Rows *m_rows;
-    Slot *m_slots = nullptr;
-    int m_size = 0;
-    int m_bits = 0; // 1 << m_bits slots, none while 0 (the rows are read instead)
-    bool m_spread = false;
+    std::unique_ptr<Slots> m_slots; // null while the rows are read instead
 };
 
 } // namespace kdsp

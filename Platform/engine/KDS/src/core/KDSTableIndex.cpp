@@ -329,7 +329,7 @@ bool findEqualRows(const TableData &table, int field, const ExprValue &value, in
         return false;
     if (!value.isScalar())
         return true; // a comparison with null is false
-    TableIndexes &indexes = table.lookupIndexes;
+    TableIndexes &indexes = table.lookupIndexes();
     const std::shared_ptr<const FieldIndex> values = indexes.get(table, field, TableIndexes::Values);
     switch (value.type) {
     case ExprValue::Text: {
