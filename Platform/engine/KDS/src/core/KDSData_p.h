@@ -150,7 +150,8 @@ struct TableData : QEnableSharedFromThis<TableData>
     /// only (journal/KDSJournal_p.h): rowsStamp by every insert, removal, move, reorder and clear of the
     /// rows, fieldStamps[i] by every write of field i in any row. Never by a read.
     quint64 rowsStamp = 0;
-    std::vector<quint64> fieldStamps;
+    QVector<quint64> fieldStamps; // one pointer while no field was written: most nested tables
+
 
     QString fullName() const;
     ModelData *model() const;

@@ -67,9 +67,9 @@ inline void stampField(RecordData &record, int index, ModelData *model)
 {
     TableData *table = record.table;
     if (table && index >= 0) {
-        if (index >= static_cast<int>(table->fieldStamps.size()))
-            table->fieldStamps.resize(static_cast<size_t>(index) + 1);
-        ++table->fieldStamps[static_cast<size_t>(index)];
+        if (index >= table->fieldStamps.size())
+            table->fieldStamps.resize(index + 1);
+        ++table->fieldStamps[index];
     }
     if (model)
         ++model->changeStamp;

@@ -249,7 +249,7 @@ quint64 KDSTable::fieldStamp(const QString &fieldName) const
     const int index = d->schema->indexOf(fieldName);
     if (index < 0)
         throw KDSException(QStringLiteral("table \"%1\" has no field \"%2\"").arg(d->fullName(), fieldName));
-    return static_cast<size_t>(index) < d->fieldStamps.size() ? d->fieldStamps[static_cast<size_t>(index)] : 0;
+    return index < d->fieldStamps.size() ? d->fieldStamps.at(index) : 0;
 }
 
 // ---- sinks -----------------------------------------------------------------------------------------------
