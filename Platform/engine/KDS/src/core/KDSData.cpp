@@ -229,15 +229,11 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
     else if (byId.contains(record->id))
         throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName(), QString::number(record->id)));
     ChangeScope scope(model());
-    const bool appended = position == rows.size();
-    if (!appended)
-        dropIndexes();
     rows.insert(position, record);
     byId.insert(record->id, record.data());
     record->table = this;
     record->positionHint = position;
-    if (appended)
-        noteRowAppended();
+    lookupIndexes.rowInserted(*this, position);
     noteIdsInUse(*record);
     scope.inserted(*this, *record, position);
     scope.finish();
@@ -248,11 +244,11 @@ QSharedPointer<RecordData> TableData::takeRow(int position)
     if (position < 0 || position >= rows.size())
         throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(QString::number(position), fullName()));
     ChangeScope scope(model());
-    dropIndexes();
     QSharedPointer<RecordData> record = rows.takeAt(position);
     byId.remove(record->id);
     record->table = nullptr;
     record->positionHint = -1;
+    lookupIndexes.rowRemoved(*this, *record, position);
     scope.removed(*this, record, position);
     scope.finish();
     return record;

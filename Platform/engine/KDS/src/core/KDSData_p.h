@@ -141,9 +141,9 @@ struct TableData : QEnableSharedFromThis<TableData>
     QHash<int, RecordData *> byId;
     std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
     /// Hash indexes for equality lookups (core/KDSTableIndex_p.h): built by the first lookup of a
-    /// field, extended by an append (noteRowAppended), dropped by every other change of the rows
-    /// (dropIndexes) and by every write of the field (noteFieldWritten), so that no lookup answers an
-    /// older state.
+    /// field, updated by an append, an insert or a removal of one row (rowInserted, rowRemoved),
+    /// dropped by every other change of the rows (dropIndexes) and by every write of the field
+    /// (noteFieldWritten), so that no lookup answers an older state.
     mutable TableIndexes lookupIndexes;
 
     QString fullName() const;
@@ -157,9 +157,8 @@ struct TableData : QEnableSharedFromThis<TableData>
     /// Puts the rows into a new order (a permutation of the current rows, as sorting makes).
     void reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder);
     void clearRows();
-    /// Every row change calls this, the journal's reverts included; an append calls noteRowAppended.
+    /// Every other row change calls this (moves, sorts, clears), the journal's reverts included.
     void dropIndexes() { lookupIndexes.dropAll(); }
-    void noteRowAppended() { lookupIndexes.rowAppended(*this); }
     /// Every write of a cell's stored content calls this, the journal's reverts included.
     void noteFieldWritten(int field) { lookupIndexes.dropField(field); }
 };
