@@ -178,11 +178,12 @@ void tst_KDSIndex::lookupsFollowChanges_data()
     for (const char *change : {"append", "insert", "remove", "move", "sort", "write code", "write num", "null code",
                                "assign", "clear", "set id", "cancel append", "cancel write", "undo write",
                                "redo write", "undo remove", "redo remove", "undo clear", "undo sort", "undo set id",
-                               "insert middle", "insert before last", "remove middle", "remove last", "remove only ABC",
-                               "remove every abc", "churn", "cancel insert", "cancel insert middle", "cancel remove",
-                               "cancel remove middle", "cancel remove last", "cancel churn", "undo insert",
-                               "undo insert middle", "undo remove middle", "undo remove last", "undo remove only ABC",
-                               "redo insert", "redo insert middle", "redo remove middle", "redo remove only ABC"})
+                               "insert middle", "insert before last", "remove middle", "remove last",
+                               "remove only ABC", "remove, append ABC", "remove every abc", "churn",
+                               "cancel insert", "cancel insert middle", "cancel remove", "cancel remove middle",
+                               "cancel remove last", "cancel churn", "undo insert", "undo insert middle",
+                               "undo remove middle", "undo remove last", "undo remove only ABC", "redo insert",
+                               "redo insert middle", "redo remove middle", "redo remove only ABC"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
@@ -213,12 +214,13 @@ void tst_KDSIndex::lookupsFollowChanges()
         QCOMPARE(idOf(table.locate(QStringLiteral("Code;Num"), varArrayOf({QStringLiteral("abc"), 1}), 1)),
                  idOf(table.locateEx(scanned(condition), 1)));
     };
-    const auto addAbc = [&](int position) {
+    const auto addCode = [&](int position, const QString &code) {
         KDSRecord r = table.newRecord();
-        r.setValue(QStringLiteral("Code"), QStringLiteral("abc"));
+        r.setValue(QStringLiteral("Code"), code);
         r.setValue(QStringLiteral("Num"), 1);
         table.insert(position, r);
     };
+    const auto addAbc = [&](int position) { addCode(position, QStringLiteral("abc")); };
     check(); // builds the indexes
 
     const bool replayed = change.startsWith(QLatin1String("cancel")) || change.startsWith(QLatin1String("undo"))
@@ -241,6 +243,12 @@ void tst_KDSIndex::lookupsFollowChanges()
             table.remove(table.recordCount() - 1);
         else if (c == QLatin1String("remove only ABC"))
             table.remove(second);
+        else if (c == QLatin1String("remove, append ABC")) {
+            // the only ABC row moves down: an ABC appended later must follow it in its chain
+            table.remove(first);
+            check();
+            addCode(table.recordCount(), QStringLiteral("ABC"));
+        }
         else if (c == QLatin1String("remove every abc")) {
             table.remove(table.recordCount() - 1);
             check();
