@@ -10,14 +10,6 @@ namespace kdsp {
 
 namespace {
 
-// The rows holding one key: the first and the last of them (by position), and how many there are.
-struct Bucket
-{
-    int first = -1;
-    int last = -1;
-    int count = 0;
-};
-
 // Qt's hashes suit QHash's prime-sized tables; the masks below take the low bits, so the bits are
 // mixed first (the finalizer of MurmurHash3). A number is hashed by its bits.
 uint mixed(quint64 h)
@@ -43,8 +35,8 @@ uint keyHash(double key, uint seed)
 }
 
 // Bucket numbers by key, with open addressing over flat arrays: a table of 10^5 rows is indexed with a
-// few allocations rather than one per key. The buckets themselves live in one array beside the map,
-// so that a row change shifts positions in plain int arrays and hashes no key again. A key keeps its
+// few allocations rather than one per key. The buckets themselves live in plain int arrays beside the
+// map, so that a row change shifts positions there and hashes no key again. A key keeps its
 // slot when its last row goes (slots are never freed). Hashes are seeded per process, as QHash seeds
 // them, so that keys read from a file cannot be chosen to collide.
 template <typename Key>
@@ -136,9 +128,13 @@ struct FieldIndex
     int rowCount = 0;            // the rows filed, the table's first ones
     BucketMap<QString> texts;    // rows holding a text, by the text
     BucketMap<double> numbers;   // rows holding a number or a boolean (as 0 or 1), by the number
-    std::vector<Bucket> buckets; // by the numbers the maps give
-    int emptyBuckets = 0;        // buckets whose rows all went
-    std::vector<int> next;       // by position: the next row of the same bucket, -1 after the last
+    // the rows holding one key, by the bucket numbers the maps give: the first and the last of them
+    // (by position, -1 for none), and how many there are
+    std::vector<int> heads;
+    std::vector<int> tails;
+    std::vector<int> counts;
+    int emptyBuckets = 0;  // buckets whose rows all went
+    std::vector<int> next; // by position: the next row of the same bucket, -1 after the last
     bool hasTexts = false;
     bool hasBooleans = false;
 };
@@ -227,16 +223,19 @@ RowKey keyOf(FieldIndex &index, const RecordData &row)
 // The key's bucket, made empty when the key is new; -1 for no key.
 int bucketFor(FieldIndex &index, const RowKey &key)
 {
-    const int fresh = int(index.buckets.size());
+    const int fresh = int(index.counts.size());
     int bucket = -1;
     if (key.kind == RowKey::Text)
         bucket = index.texts.insert(key.text, fresh);
     else if (key.kind == RowKey::Number)
         bucket = index.numbers.insert(key.number, fresh);
-    if (bucket == fresh)
-        index.buckets.emplace_back();
-    else if (bucket >= 0 && index.buckets[size_t(bucket)].count == 0)
+    if (bucket == fresh) {
+        index.heads.push_back(-1);
+        index.tails.push_back(-1);
+        index.counts.push_back(0);
+    } else if (bucket >= 0 && index.counts[size_t(bucket)] == 0) {
         --index.emptyBuckets;
+    }
     return bucket;
 }
 
@@ -250,33 +249,50 @@ int findBucket(const FieldIndex &index, const RowKey &key)
 }
 
 // Puts the position into the bucket's chain where table order puts it; the position's own link is -1.
-void link(FieldIndex &index, Bucket &bucket, int position)
+void link(FieldIndex &index, int bucket, int position)
 {
     int *next = index.next.data();
-    if (bucket.count == 0) {
-        bucket.first = position;
-        bucket.last = position;
-    } else if (position > bucket.last) {
-        next[bucket.last] = position;
-        bucket.last = position;
-    } else if (position < bucket.first) {
-        next[position] = bucket.first;
-        bucket.first = position;
+    int &head = index.heads[size_t(bucket)];
+    int &tail = index.tails[size_t(bucket)];
+    if (index.counts[size_t(bucket)]++ == 0) {
+        head = position;
+        tail = position;
+    } else if (position > tail) {
+        next[tail] = position;
+        tail = position;
+    } else if (position < head) {
+        next[position] = head;
+        head = position;
     } else {
-        int at = bucket.first;
+        int at = head;
         while (next[at] >= 0 && next[at] < position)
             at = next[at];
         next[position] = next[at];
         next[at] = position;
     }
-    ++bucket.count;
 }
 
 void fileRow(FieldIndex &index, const RecordData &row, int position)
 {
     const int bucket = bucketFor(index, keyOf(index, row));
     if (bucket >= 0)
-        link(index, index.buckets[size_t(bucket)], position);
+        link(index, bucket, position);
+}
+
+// Moves every position at or after `from` by `by` places; -1 (no row) stays. The blocks of a fixed
+// length let the compiler make vector code of the loop at -O2 too (its cheapest cost model vectorises
+// only loops that need no scalar remainder): a row change costs a few passes at memory speed.
+void shiftPositions(std::vector<int> *positions, int from, int by)
+{
+    int *p = positions->data();
+    const size_t n = positions->size();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        for (size_t k = i; k < i + 16; ++k)
+            p[k] += p[k] >= from ? by : 0;
+    }
+    for (; i < n; ++i)
+        p[i] += p[i] >= from ? by : 0;
 }
 
 // Files the row that follows the rows the index holds.
@@ -290,21 +306,11 @@ void appendRow(FieldIndex &index, const RecordData &row)
 // Files a row put in at the position: the rows from there on move one place up.
 void insertRow(FieldIndex &index, const RecordData &row, int position)
 {
-    const int count = index.rowCount++;
-    index.next.push_back(-1);
-    int *next = index.next.data();
-    // a link points forward, so every link from the position on points past it
-    for (int i = count; i > position; --i) {
-        const int to = next[i - 1];
-        next[i] = to < 0 ? to : to + 1;
-    }
-    next[position] = -1;
-    for (int i = 0; i < position; ++i)
-        next[i] += next[i] >= position ? 1 : 0;
-    for (Bucket &bucket : index.buckets) {
-        bucket.first += bucket.first >= position ? 1 : 0;
-        bucket.last += bucket.last >= position ? 1 : 0;
-    }
+    ++index.rowCount;
+    index.next.insert(index.next.begin() + position, -1);
+    shiftPositions(&index.next, position, 1);
+    shiftPositions(&index.heads, position, 1);
+    shiftPositions(&index.tails, position, 1);
     fileRow(index, row, position);
 }
 
@@ -314,41 +320,36 @@ void insertRow(FieldIndex &index, const RecordData &row, int position)
 bool removeRow(FieldIndex &index, const RecordData &row, int position)
 {
     const int bucket = findBucket(index, keyOf(index, row));
-    const int count = index.rowCount--;
     int *next = index.next.data();
     const int after = next[position];
-    int before = -1;
-    for (int i = 0; i < position; ++i) {
-        int to = next[i];
-        if (to == position) {
-            before = i;
-            to = after;
+    if (bucket >= 0 && index.counts[size_t(bucket)] > 0) {
+        int &head = index.heads[size_t(bucket)];
+        int &tail = index.tails[size_t(bucket)];
+        int before = -1;
+        if (head != position) {
+            // the row before it in its chain: a walk over the rows of the key up to it
+            before = head;
+            while (before >= 0 && next[before] != position)
+                before = next[before];
+            if (before < 0)
+                return false; // not filed where its value files it
+            next[before] = after;
+        } else {
+            head = after;
         }
-        next[i] = to > position ? to - 1 : to;
-    }
-    for (int i = position + 1; i < count; ++i) {
-        const int to = next[i];
-        next[i - 1] = to < 0 ? to : to - 1;
-    }
-    index.next.pop_back();
-    if (bucket >= 0 && (before >= 0 || index.buckets[size_t(bucket)].first == position)) {
-        Bucket &b = index.buckets[size_t(bucket)];
-        if (b.first == position)
-            b.first = after;
-        if (b.last == position)
-            b.last = before;
-        if (--b.count == 0)
+        if (tail == position)
+            tail = before;
+        if (--index.counts[size_t(bucket)] == 0)
             ++index.emptyBuckets;
-    } else if (before >= 0 || after >= 0) {
-        return false; // linked under another key
+    } else if (after >= 0) {
+        return false; // linked, though its value files it nowhere
     }
-    bool stray = false; // the row heads a bucket its value does not file it in
-    for (Bucket &b : index.buckets) {
-        stray |= b.first == position;
-        b.first -= b.first > position ? 1 : 0;
-        b.last -= b.last > position ? 1 : 0;
-    }
-    return !stray && size_t(index.emptyBuckets) <= size_t(index.rowCount) + 64;
+    --index.rowCount;
+    index.next.erase(index.next.begin() + position);
+    shiftPositions(&index.next, position + 1, -1);
+    shiftPositions(&index.heads, position + 1, -1);
+    shiftPositions(&index.tails, position + 1, -1);
+    return size_t(index.emptyBuckets) <= size_t(index.rowCount) + 64;
 }
 
 std::shared_ptr<FieldIndex> build(const TableData &table, int field, TableIndexes::Space space)
@@ -502,7 +503,7 @@ bool findEqualRows(const TableData &table, int field, const ExprValue &value, in
 {
     const auto addBucket = [](EqualRows *to, const std::shared_ptr<const FieldIndex> &index, int bucket) {
         if (bucket >= 0)
-            to->add(index, index->buckets[size_t(bucket)].first, index->buckets[size_t(bucket)].count);
+            to->add(index, index->heads[size_t(bucket)], index->counts[size_t(bucket)]);
     };
     *rows = EqualRows();
     rows->m_from = qMax(0, from);
