@@ -5,6 +5,9 @@
 // case and size runs in a fresh process of its own (the program starts itself again), so that the
 // first call meets what a user's first lookup meets, not the heap left by an earlier case. The
 // reference, measured in the same run, is the same filter written so that it must visit every row.
+// The cases that change the table's rows before each call (a removal or an insertion in the middle,
+// which the indexes take in, and a move, which drops them so that each call builds the index again)
+// print the median of the change beside the lookup's.
 // Usage: bench_lookup [largest size]; bench_lookup --one <case> <rows> measures one case.
 
 #include "KDSDatabase.h"
@@ -41,7 +44,16 @@ QString codeOf(int i)
     return QStringLiteral("%1").arg(10000000 + i * 7);
 }
 
-Bid makeBid(int rows)
+KDSRecord newResource(const KDSTable &resources, const QString &code, int resId)
+{
+    KDSRecord r = resources.newRecord();
+    r.setValue(QStringLiteral("Code"), code);
+    r.setValue(QStringLiteral("ResID"), resId);
+    return r;
+}
+
+// `spares` rows more in the middle of the table, which no lookup looks for: the rows a removal takes
+Bid makeBid(int rows, int spares)
 {
     Bid bid;
     KDSTableSchema schema = KDSTableSchema::create();
@@ -64,6 +76,8 @@ Bid makeBid(int rows)
         r.setValue(QStringLiteral("MarketPrice"), 100.0 + i);
         bid.resources.append(r);
     }
+    for (int i = 0; i < spares; ++i)
+        bid.resources.insert(rows / 2, newResource(bid.resources, QStringLiteral("S%1").arg(i), -i));
     bid.model.endPauseCommand();
     return bid;
 }
@@ -73,14 +87,25 @@ struct Figure
     double first;  // microseconds
     double median; // microseconds
     double best;   // microseconds
+    double change; // microseconds, the median of the change before each call
 };
+
+enum class Change { None, Append, RemoveMiddle, InsertMiddle, MoveMiddle };
+
+double median(std::vector<double> *times)
+{
+    std::sort(times->begin(), times->end());
+    return times->empty() ? 0.0 : (*times)[times->size() / 2];
+}
 
 // Times the first call on a fresh table, then c_calls calls, each after an untimed write of the price
 // of the row found (the write a resource edit makes; it leaves the other fields' indexes alone) and,
-// where asked, the append of a new resource (as a pushed resource that the bid did not hold yet).
-Figure measure(int rows, const std::function<KDSRecord(const KDSTable &, int)> &call, bool append)
+// where asked, the append of a new resource (as a pushed resource that the bid did not hold yet), or a
+// timed change of the rows in the middle of the table (a spare row removed, a new one inserted, a row
+// moved one place).
+Figure measure(int rows, const std::function<KDSRecord(const KDSTable &, int)> &call, Change change)
 {
-    Bid bid = makeBid(rows);
+    Bid bid = makeBid(rows, change == Change::RemoveMiddle ? c_calls : 0);
     QElapsedTimer timer;
     timer.start();
     KDSRecord found = call(bid.resources, rows / 2);
@@ -88,24 +113,38 @@ Figure measure(int rows, const std::function<KDSRecord(const KDSTable &, int)> &
     if (found.isNull())
         qFatal("the lookup found nothing");
     std::vector<double> times;
+    std::vector<double> changes;
     times.reserve(c_calls);
     for (int i = 0; i < c_calls; ++i) {
         const int wanted = int((qint64(i) * 7919) % rows);
+        const int middle = bid.resources.recordCount() / 2;
+        if (change == Change::InsertMiddle) {
+            const KDSRecord added = newResource(bid.resources, QStringLiteral("N%1").arg(i), rows + i + 1);
+            timer.start();
+            bid.resources.insert(middle, added);
+            changes.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        } else if (change == Change::RemoveMiddle) {
+            if (!bid.resources[middle].asString(QStringLiteral("Code")).startsWith(QLatin1Char('S')))
+                qFatal("the removal would take a row that is looked up");
+            timer.start();
+            bid.resources.remove(middle);
+            changes.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        } else if (change == Change::MoveMiddle) {
+            timer.start();
+            bid.resources.move(middle, middle + 1);
+            changes.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        }
         timer.start();
         found = call(bid.resources, wanted);
         times.push_back(double(timer.nsecsElapsed()) / 1000.0);
         if (found.isNull() || found.asString(QStringLiteral("Code")) != codeOf(wanted))
             qFatal("the lookup found the wrong record");
         found.setValue(QStringLiteral("MarketPrice"), 1.0 + i);
-        if (append) {
-            KDSRecord added = bid.resources.newRecord();
-            added.setValue(QStringLiteral("Code"), QStringLiteral("N%1").arg(i));
-            added.setValue(QStringLiteral("ResID"), rows + i + 1);
-            bid.resources.append(added);
-        }
+        if (change == Change::Append)
+            bid.resources.append(newResource(bid.resources, QStringLiteral("N%1").arg(i), rows + i + 1));
     }
-    std::sort(times.begin(), times.end());
-    return {first, times[times.size() / 2], times.front()};
+    const double best = *std::min_element(times.begin(), times.end());
+    return {first, median(&times), best, median(&changes)};
 }
 
 KDSRecord first(const KDSRecordList &list)
@@ -117,8 +156,13 @@ struct Case
 {
     const char *name;
     std::function<KDSRecord(const KDSTable &, int)> call;
-    bool append = false;
+    Change change = Change::None;
 };
+
+KDSRecord byCode(const KDSTable &t, int i)
+{
+    return first(t.createRecordList(QStringLiteral("Code = '%1'").arg(codeOf(i))));
+}
 
 } // namespace
 
@@ -131,7 +175,13 @@ int main(int argc, char **argv)
          [](const KDSTable &t, int i) { return first(t.createRecordList(QStringLiteral("Code = '%1'").arg(codeOf(i)))); }},
         {"filter Code = '<code>', each after an append",
          [](const KDSTable &t, int i) { return first(t.createRecordList(QStringLiteral("Code = '%1'").arg(codeOf(i)))); },
-         true},
+         Change::Append},
+        {"filter Code, each after a removal in the middle", byCode, Change::RemoveMiddle},
+        {"filter Code, each after an insert in the middle", byCode, Change::InsertMiddle},
+        {"reference: each after a move (index built anew)", byCode, Change::MoveMiddle},
+        {"reference: ID = <id> after a removal (no index)",
+         [](const KDSTable &t, int i) { return first(t.createRecordList(QStringLiteral("ID = %1").arg(i + 1))); },
+         Change::RemoveMiddle},
         {"reference: not (Code <> '<code>'), a scan",
          [](const KDSTable &t, int i) { return first(t.createRecordList(QStringLiteral("not (Code <> '%1')").arg(codeOf(i)))); }},
         {"locate(Code, code)",
@@ -152,14 +202,15 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--one")) {
         const Case &c = cases.at(size_t(args.at(2).toInt()));
-        const Figure figure = measure(args.at(3).toInt(), c.call, c.append);
-        out << figure.median << ' ' << figure.best << ' ' << figure.first << '\n';
+        const Figure figure = measure(args.at(3).toInt(), c.call, c.change);
+        out << figure.median << ' ' << figure.best << ' ' << figure.first << ' ' << figure.change << '\n';
         return 0;
     }
     out << "one equality lookup in a table of resources, microseconds (first: on the fresh table, building its index)\n";
-    out << QStringLiteral("case").leftJustified(46) << QStringLiteral("rows").rightJustified(8)
+    out << QStringLiteral("case").leftJustified(50) << QStringLiteral("rows").rightJustified(8)
         << QStringLiteral("median").rightJustified(10) << QStringLiteral("best").rightJustified(10)
-        << QStringLiteral("x 10^3").rightJustified(9) << QStringLiteral("first").rightJustified(11) << '\n';
+        << QStringLiteral("x 10^3").rightJustified(9) << QStringLiteral("first").rightJustified(11)
+        << QStringLiteral("change").rightJustified(9) << '\n';
     for (size_t c = 0; c < cases.size(); ++c) {
         double base = 0.0;
         for (int rows = 1000; rows <= largest; rows *= 10) {
@@ -172,11 +223,16 @@ int main(int argc, char **argv)
             const double median = figures.value(0).toDouble();
             if (rows == 1000)
                 base = median;
-            out << QString::fromLatin1(cases[c].name).leftJustified(46) << QString::number(rows).rightJustified(8)
+            out << QString::fromLatin1(cases[c].name).leftJustified(50) << QString::number(rows).rightJustified(8)
                 << QString::number(median, 'f', 2).rightJustified(10)
                 << QString::number(figures.value(1).toDouble(), 'f', 2).rightJustified(10)
                 << QString::number(median / base, 'f', 2).rightJustified(9)
-                << QString::number(figures.value(2).toDouble(), 'f', 1).rightJustified(11) << '\n';
+                << QString::number(figures.value(2).toDouble(), 'f', 1).rightJustified(11)
+                << (cases[c].change == Change::None || cases[c].change == Change::Append
+                        ? QStringLiteral("-")
+                        : QString::number(figures.value(3).toDouble(), 'f', 1))
+                       .rightJustified(9)
+                << '\n';
             out.flush();
         }
     }

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void termsAfterARunTimeCheckAreNotUsed();
     void lookupsFollowChanges_data();
     void lookupsFollowChanges();
+    void sharedKeysFollowRowChanges_data();
+    void sharedKeysFollowRowChanges();
 };
 
 void tst_KDSIndex::lookupsAnswerAsTheScan_data()
@@ -175,7 +177,13 @@ void tst_KDSIndex::lookupsFollowChanges_data()
     QTest::addColumn<QString>("change");
     for (const char *change : {"append", "insert", "remove", "move", "sort", "write code", "write num", "null code",
                                "assign", "clear", "set id", "cancel append", "cancel write", "undo write",
-                               "redo write", "undo remove", "redo remove", "undo clear", "undo sort", "undo set id"})
+                               "redo write", "undo remove", "redo remove", "undo clear", "undo sort", "undo set id",
+                               "insert middle", "insert before last", "remove middle", "remove last",
+                               "remove only ABC", "remove, append ABC", "remove every abc", "churn",
+                               "cancel insert", "cancel insert middle", "cancel remove", "cancel remove middle",
+                               "cancel remove last", "cancel churn", "undo insert", "undo insert middle",
+                               "undo remove middle", "undo remove last", "undo remove only ABC", "redo insert",
+                               "redo insert middle", "redo remove middle", "redo remove only ABC"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
@@ -191,8 +199,9 @@ void tst_KDSIndex::lookupsFollowChanges()
     {
         const char *field;
         QVariant value;
-    } probes[] = {{"Code", QStringLiteral("abc")}, {"Code", 1}, {"Num", 1}, {"Num", QStringLiteral("2")},
-                  {"Price", 2.5}, {"ID", 999}, {"ID", second.id()}, {"Opt", 102}};
+    } probes[] = {{"Code", QStringLiteral("abc")}, {"Code", 1}, {"Code", QStringLiteral("ABC")}, {"Num", 1},
+                  {"Num", QStringLiteral("2")}, {"Price", 2.5}, {"Flag", true}, {"Note", QStringLiteral("x")},
+                  {"ID", 999}, {"ID", second.id()}, {"Opt", 102}};
     const QString condition = QStringLiteral("(Code = 'abc') and (Num = 1)");
     const auto check = [&] {
         for (const auto &probe : probes) {
@@ -205,12 +214,13 @@ void tst_KDSIndex::lookupsFollowChanges()
         QCOMPARE(idOf(table.locate(QStringLiteral("Code;Num"), varArrayOf({QStringLiteral("abc"), 1}), 1)),
                  idOf(table.locateEx(scanned(condition), 1)));
     };
-    const auto addAbc = [&](int position) {
+    const auto addCode = [&](int position, const QString &code) {
         KDSRecord r = table.newRecord();
-        r.setValue(QStringLiteral("Code"), QStringLiteral("abc"));
+        r.setValue(QStringLiteral("Code"), code);
         r.setValue(QStringLiteral("Num"), 1);
         table.insert(position, r);
     };
+    const auto addAbc = [&](int position) { addCode(position, QStringLiteral("abc")); };
     check(); // builds the indexes
 
     const bool replayed = change.startsWith(QLatin1String("cancel")) || change.startsWith(QLatin1String("undo"))
@@ -221,8 +231,39 @@ void tst_KDSIndex::lookupsFollowChanges()
             addAbc(table.recordCount());
         else if (c == QLatin1String("insert"))
             addAbc(0);
+        else if (c == QLatin1String("insert middle"))
+            addAbc(table.recordCount() / 2);
+        else if (c == QLatin1String("insert before last"))
+            addAbc(table.recordCount() - 1);
         else if (c == QLatin1String("remove"))
             table.remove(first);
+        else if (c == QLatin1String("remove middle"))
+            table.remove(table.recordCount() / 2);
+        else if (c == QLatin1String("remove last"))
+            table.remove(table.recordCount() - 1);
+        else if (c == QLatin1String("remove only ABC"))
+            table.remove(second);
+        else if (c == QLatin1String("remove, append ABC")) {
+            // the only ABC row moves down: an ABC appended later must follow it in its chain
+            table.remove(first);
+            check();
+            addCode(table.recordCount(), QStringLiteral("ABC"));
+        }
+        else if (c == QLatin1String("remove every abc")) {
+            table.remove(table.recordCount() - 1);
+            check();
+            table.remove(first);
+            check();
+            addAbc(3); // the key comes back after it had no rows
+        } else if (c == QLatin1String("churn")) {
+            // removals and insertions of the shared key all over the table, each read before the next
+            for (int i = 0; i < 12; ++i) {
+                table.remove((i * 5) % table.recordCount());
+                check();
+                addAbc((i * 7) % (table.recordCount() + 1));
+                check();
+            }
+        }
         else if (c == QLatin1String("move"))
             table.move(table.recordCount() - 1, 0);
         else if (c == QLatin1String("sort"))
@@ -259,6 +300,92 @@ void tst_KDSIndex::lookupsFollowChanges()
         }
     }
     check();
+}
+
+void tst_KDSIndex::sharedKeysFollowRowChanges_data()
+{
+    QTest::addColumn<QString>("revert");
+    for (const char *revert : {"none", "cancel", "undo and redo"})
+        QTest::newRow(revert) << QString::fromLatin1(revert);
+}
+
+void tst_KDSIndex::sharedKeysFollowRowChanges()
+{
+    // a few keys held by many rows, a few held by one or two (which go and come back), rows removed
+    // and put in at every kind of position; every key is looked up after each change
+    QFETCH(QString, revert);
+    KDSModel model = KDSModel::create();
+    KDSTableSchema schema = KDSTableSchema::create();
+    schema.addField(QStringLiteral("ID"), dtInteger);
+    schema.addField(QStringLiteral("Code"), dtString);
+    schema.addField(QStringLiteral("Num"), dtInteger);
+    schema.setPrimaryKey(QStringLiteral("ID"));
+    KDSTable table = model.addDatabase(QStringLiteral("BusinessDB")).addTable(schema, QString(), QStringLiteral("Res"));
+    const QStringList codes{QStringLiteral("k0"), QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("7"),
+                            QStringLiteral("r0"), QStringLiteral("r1"), QStringLiteral("r2")};
+    quint32 seed = 12345;
+    const auto random = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(below));
+    };
+    const auto codeOf = [&] { return codes.at(random(8) < 6 ? random(4) : 4 + random(3)); };
+    const auto put = [&](int position) {
+        KDSRecord r = table.newRecord();
+        r.setValue(QStringLiteral("Code"), codeOf());
+        r.setValue(QStringLiteral("Num"), random(3));
+        table.insert(position, r);
+    };
+    model.beginPauseCommand();
+    for (int i = 0; i < 60; ++i)
+        put(table.recordCount());
+    model.endPauseCommand();
+    model.fetchCommand();
+    const auto check = [&] {
+        for (const QString &code : codes) {
+            const QString condition = QStringLiteral("Code = ") + KDSExprUtils::quotedText(code);
+            QCOMPARE(idsOf(table.createRecordList(condition)), idsOf(table.createRecordList(scanned(condition))));
+        }
+        for (int n = 0; n < 3; ++n) {
+            const QString condition = QStringLiteral("(Num = %1) and (Code = 7)").arg(n);
+            QCOMPARE(idsOf(table.createRecordList(condition)), idsOf(table.createRecordList(scanned(condition))));
+            QCOMPARE(idOf(table.locate(QStringLiteral("Num"), n)), idOf(table.locateEx(scanned(QStringLiteral("Num = %1").arg(n)))));
+        }
+    };
+    // a position at the start, at the end, next to them, or anywhere
+    const auto positionIn = [&](int count) {
+        const int edges[] = {0, 1, count - 2, count - 1};
+        const int p = random(3) == 0 ? edges[random(4)] : random(count);
+        return qBound(0, p, count - 1);
+    };
+    const auto change = [&] {
+        if (table.recordCount() > 40 && random(2) == 0)
+            table.remove(positionIn(table.recordCount()));
+        else
+            put(positionIn(table.recordCount() + 1));
+    };
+    check();
+    for (int round = 0; round < 20; ++round) {
+        const int count = 1 + random(8);
+        if (revert == QLatin1String("cancel"))
+            model.beginUpdate();
+        for (int i = 0; i < count; ++i) {
+            change();
+            check();
+        }
+        if (revert == QLatin1String("cancel")) {
+            model.cancelUpdate();
+            check();
+        } else if (revert == QLatin1String("undo and redo")) {
+            for (int i = 0; i < count; ++i) {
+                QVERIFY(model.undo());
+                check();
+            }
+            for (int i = 0; i < count; ++i) {
+                QVERIFY(model.redo());
+                check();
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_KDSIndex)

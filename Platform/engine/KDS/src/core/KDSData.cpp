@@ -295,11 +295,8 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
     if (!byId.insertNew(record->id, record.data()))
         throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName(), QString::number(record->id)));
     ChangeScope scope(model());
-    const bool appended = position == rows.size();
-    if (!appended)
-        dropIndexes();
     try {
-        if (appended)
+        if (position == rows.size())
             rows.append(record); // the usual case, and a load's every row
         else
             rows.insert(position, record);
@@ -309,8 +306,7 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
     }
     record->table = this;
     record->positionHint = position;
-    if (appended)
-        noteRowAppended();
+    noteRowInserted(position);
     noteIdsInUse(*record);
     scope.inserted(*this, *record, position);
     scope.finish();
@@ -321,11 +317,11 @@ QSharedPointer<RecordData> TableData::takeRow(int position)
     if (position < 0 || position >= rows.size())
         throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(QString::number(position), fullName()));
     ChangeScope scope(model());
-    dropIndexes();
     QSharedPointer<RecordData> record = rows.takeAt(position);
     byId.remove(record->id);
     record->table = nullptr;
     record->positionHint = -1;
+    noteRowRemoved(*record, position);
     scope.removed(*this, record, position);
     scope.finish();
     return record;

@@ -142,9 +142,10 @@ struct TableData : QEnableSharedFromThis<TableData>
     // the lock stay unmade, so that such a table costs little more than its row list. Owned.
     mutable std::atomic<TableIndexes *> m_lookupIndexes{nullptr};
     /// Hash indexes for equality lookups (core/KDSTableIndex_p.h): built by the first lookup of a
-    /// field, extended by an append (noteRowAppended), dropped by every other change of the rows
-    /// (dropIndexes) and by every write of the field (noteFieldWritten), so that no lookup answers an
-    /// older state. Made on first use, also by readers of a shared read-only table at once.
+    /// field, updated by an append, an insert or a removal of one row (noteRowInserted,
+    /// noteRowRemoved), dropped by every other change of the rows (dropIndexes) and by every write of
+    /// the field (noteFieldWritten), so that no lookup answers an older state. Made on first use, also
+    /// by readers of a shared read-only table at once.
     TableIndexes &lookupIndexes() const;
     /// Change stamps (KDSTable::rowsStamp, fieldStamp), moved by the journal's entry points and reverts
     /// only (journal/KDSJournal_p.h): rowsStamp by every insert, removal, move, reorder and clear of the
@@ -164,16 +165,23 @@ struct TableData : QEnableSharedFromThis<TableData>
     /// Puts the rows into a new order (a permutation of the current rows, as sorting makes).
     void reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder);
     void clearRows();
-    /// Every row change calls this, the journal's reverts included; an append calls noteRowAppended.
+    /// Every other row change calls this (moves, sorts, clears), the journal's reverts included.
     void dropIndexes()
     {
         if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
             indexes->dropAll();
     }
-    void noteRowAppended()
+    /// A row put in at the position (appended or in the middle), the journal's reverts included.
+    void noteRowInserted(int position)
     {
         if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
-            indexes->rowAppended(*this);
+            indexes->rowInserted(*this, position);
+    }
+    /// The row about to be taken out of the position, the journal's reverts included.
+    void noteRowRemoved(const RecordData &row, int position)
+    {
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
+            indexes->rowRemoved(*this, row, position);
     }
     /// Every write of a cell's stored content calls this, the journal's reverts included.
     void noteFieldWritten(int field)

@@ -10,14 +10,6 @@ namespace kdsp {
 
 namespace {
 
-// The rows holding one key: the first and the last of them (by position), and how many there are.
-struct Bucket
-{
-    int first = -1;
-    int last = -1;
-    int count = 0;
-};
-
 // Qt's hashes suit QHash's prime-sized tables; the masks below take the low bits, so the bits are
 // mixed first (the finalizer of MurmurHash3). A number is hashed by its bits.
 uint mixed(quint64 h)
@@ -42,51 +34,55 @@ uint keyHash(double key, uint seed)
     return mixed(bits ^ seed);
 }
 
-// Buckets by key, with open addressing over flat arrays: a table of 10^5 rows is indexed with a few
-// allocations rather than one per key. Hashes are seeded per process, as QHash seeds them, so that
-// keys read from a file cannot be chosen to collide.
+// Bucket numbers by key, with open addressing over flat arrays: a table of 10^5 rows is indexed with a
+// few allocations rather than one per key. The buckets themselves live in plain int arrays beside the
+// map, so that a row change shifts positions there and hashes no key again. A key keeps its
+// slot when its last row goes (slots are never freed). Hashes are seeded per process, as QHash seeds
+// them, so that keys read from a file cannot be chosen to collide.
 template <typename Key>
 class BucketMap
 {
 public:
-    Bucket &insert(const Key &key)
+    /// The number of the key's bucket; a key not seen before gets `fresh`.
+    int insert(const Key &key, int fresh)
     {
         if ((m_size + 1) * 2 > m_slots.size())
             grow();
         const uint hash = keyHash(key, seed());
         for (size_t i = hash & mask();; i = (i + 1) & mask()) {
             Slot &slot = m_slots[i];
-            if (slot.bucket.count == 0) {
+            if (slot.bucket < 0) {
                 slot.hash = hash;
                 slot.key = key;
+                slot.bucket = fresh;
                 ++m_size;
-                return slot.bucket;
+                return fresh;
             }
             if (slot.hash == hash && slot.key == key)
                 return slot.bucket;
         }
     }
 
-    Bucket find(const Key &key) const
+    /// The number of the key's bucket, -1 for a key never seen.
+    int find(const Key &key) const
     {
         if (m_size == 0)
-            return Bucket();
+            return -1;
         const uint hash = keyHash(key, seed());
         for (size_t i = hash & mask();; i = (i + 1) & mask()) {
             const Slot &slot = m_slots[i];
-            if (slot.bucket.count == 0)
-                return Bucket();
+            if (slot.bucket < 0)
+                return -1;
             if (slot.hash == hash && slot.key == key)
                 return slot.bucket;
         }
     }
 
 private:
-    // a slot is free while its bucket is empty: insert() fills the bucket it answers at once
     struct Slot
     {
         Key key{};
-        Bucket bucket;
+        int bucket = -1; // -1: a free slot
         uint hash = 0;
     };
 
@@ -103,10 +99,10 @@ private:
         std::vector<Slot> slots(qMax<size_t>(16, m_slots.size() * 2));
         const size_t newMask = slots.size() - 1;
         for (Slot &slot : m_slots) {
-            if (slot.bucket.count == 0)
+            if (slot.bucket < 0)
                 continue;
             size_t i = slot.hash & newMask;
-            while (slots[i].bucket.count != 0)
+            while (slots[i].bucket >= 0)
                 i = (i + 1) & newMask;
             slots[i] = std::move(slot);
         }
@@ -117,16 +113,28 @@ private:
     size_t m_size = 0;
 };
 
+// How many row changes an index takes in with no lookup reading it in between, before it is dropped
+// instead: each costs a pass over the index's positions, so that a run of removals or insertions
+// (deleting many rows one by one, cancelling many inserts) would otherwise cost a pass per row, far
+// more than building the index once when it is next needed.
+const int c_nUnreadChanges = 16;
+
 } // namespace
 
 struct FieldIndex
 {
     int field = -1;
     TableIndexes::Space space = TableIndexes::Values;
-    int rowCount = 0;          // the rows filed, the table's first ones
-    BucketMap<QString> texts;  // rows holding a text, by the text
-    BucketMap<double> numbers; // rows holding a number or a boolean (as 0 or 1), by the number
-    std::vector<int> next;     // by position: the next row of the same bucket, -1 after the last
+    int rowCount = 0;            // the rows filed, the table's first ones
+    BucketMap<QString> texts;    // rows holding a text, by the text
+    BucketMap<double> numbers;   // rows holding a number or a boolean (as 0 or 1), by the number
+    // the rows holding one key, by the bucket numbers the maps give: the first and the last of them
+    // (by position, -1 for none), and how many there are
+    std::vector<int> heads;
+    std::vector<int> tails;
+    std::vector<int> counts;
+    int emptyBuckets = 0;  // buckets whose rows all went
+    std::vector<int> next; // by position: the next row of the same bucket, -1 after the last
     bool hasTexts = false;
     bool hasBooleans = false;
 };
@@ -165,15 +173,126 @@ bool indexable(const TableData &table, int field)
     }
 }
 
-// Puts the row at the end of the bucket's chain: rows are filed in table order.
-void link(FieldIndex &index, Bucket &bucket, int position)
+// The key a row is filed under: a text, a number, or none (it equals nothing the index answers).
+struct RowKey
 {
-    if (bucket.count == 0)
-        bucket.first = position;
-    else
-        index.next[static_cast<size_t>(bucket.last)] = position;
-    bucket.last = position;
-    ++bucket.count;
+    enum Kind : unsigned char { None, Text, Number };
+    Kind kind = None;
+    QString text;
+    double number = 0.0;
+};
+
+// Also notes what kinds of value the field holds. A row that leaves keeps them noted: the notes only
+// send some lookups to the scan, which answers right whatever the rows hold.
+RowKey keyOf(FieldIndex &index, const RecordData &row)
+{
+    RowKey key;
+    const ExprValue value = ExprValue::fromVariant(readValue(row, index.field));
+    const bool values = index.space == TableIndexes::Values;
+    switch (value.type) {
+    case ExprValue::Text:
+        index.hasTexts = true;
+        if (values) {
+            key.kind = RowKey::Text;
+            key.text = value.text;
+        } else if (textToNumber(value.text, &key.number)) {
+            key.kind = RowKey::Number;
+            key.number = numberKey(key.number);
+        }
+        break;
+    case ExprValue::Boolean:
+        index.hasBooleans = true;
+        if (values) {
+            key.kind = RowKey::Number;
+            key.number = value.boolean ? 1.0 : 0.0;
+        }
+        break;
+    case ExprValue::Number:
+        if (values) {
+            key.kind = RowKey::Number;
+            key.number = numberKey(value.number);
+        }
+        break;
+    case ExprValue::Null:
+    case ExprValue::List:
+        break; // equal to nothing
+    }
+    return key;
+}
+
+// The key's bucket, made empty when the key is new; -1 for no key.
+int bucketFor(FieldIndex &index, const RowKey &key)
+{
+    const int fresh = int(index.counts.size());
+    int bucket = -1;
+    if (key.kind == RowKey::Text)
+        bucket = index.texts.insert(key.text, fresh);
+    else if (key.kind == RowKey::Number)
+        bucket = index.numbers.insert(key.number, fresh);
+    if (bucket == fresh) {
+        index.heads.push_back(-1);
+        index.tails.push_back(-1);
+        index.counts.push_back(0);
+    } else if (bucket >= 0 && index.counts[size_t(bucket)] == 0) {
+        --index.emptyBuckets;
+    }
+    return bucket;
+}
+
+int findBucket(const FieldIndex &index, const RowKey &key)
+{
+    if (key.kind == RowKey::Text)
+        return index.texts.find(key.text);
+    if (key.kind == RowKey::Number)
+        return index.numbers.find(key.number);
+    return -1;
+}
+
+// Puts the position into the bucket's chain where table order puts it; the position's own link is -1.
+void link(FieldIndex &index, int bucket, int position)
+{
+    int *next = index.next.data();
+    int &head = index.heads[size_t(bucket)];
+    int &tail = index.tails[size_t(bucket)];
+    if (index.counts[size_t(bucket)]++ == 0) {
+        head = position;
+        tail = position;
+    } else if (position > tail) {
+        next[tail] = position;
+        tail = position;
+    } else if (position < head) {
+        next[position] = head;
+        head = position;
+    } else {
+        int at = head;
+        while (next[at] >= 0 && next[at] < position)
+            at = next[at];
+        next[position] = next[at];
+        next[at] = position;
+    }
+}
+
+void fileRow(FieldIndex &index, const RecordData &row, int position)
+{
+    const int bucket = bucketFor(index, keyOf(index, row));
+    if (bucket >= 0)
+        link(index, bucket, position);
+}
+
+// Moves every position at or after `from` by `by` places; -1 (no row) stays. The blocks of a fixed
+// length let the compiler make vector code of the loop at -O2 too (its cheapest cost model vectorises
+// only loops that need no scalar remainder): a row change costs a few passes at memory speed.
+void shiftPositions(std::vector<int> *positions, int from, int by)
+{
+    int *p = positions->data();
+    const size_t n = positions->size();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        for (size_t k = i; k < i + 16; ++k)
+            p[k] += p[k] >= from ? by : 0;
+    }
+    for (; i < n; ++i)
+        p[i] += p[i] >= from ? by : 0;
 }
 
 // Files the row that follows the rows the index holds.
@@ -181,30 +300,56 @@ void appendRow(FieldIndex &index, const RecordData &row)
 {
     const int position = index.rowCount++;
     index.next.push_back(-1);
-    const ExprValue value = ExprValue::fromVariant(readValue(row, index.field));
-    const bool values = index.space == TableIndexes::Values;
-    double n = 0.0;
-    switch (value.type) {
-    case ExprValue::Text:
-        index.hasTexts = true;
-        if (values)
-            link(index, index.texts.insert(value.text), position);
-        else if (textToNumber(value.text, &n))
-            link(index, index.numbers.insert(numberKey(n)), position);
-        break;
-    case ExprValue::Boolean:
-        index.hasBooleans = true;
-        if (values)
-            link(index, index.numbers.insert(value.boolean ? 1.0 : 0.0), position);
-        break;
-    case ExprValue::Number:
-        if (values)
-            link(index, index.numbers.insert(numberKey(value.number)), position);
-        break;
-    case ExprValue::Null:
-    case ExprValue::List:
-        break; // equal to nothing
+    fileRow(index, row, position);
+}
+
+// Files a row put in at the position: the rows from there on move one place up.
+void insertRow(FieldIndex &index, const RecordData &row, int position)
+{
+    ++index.rowCount;
+    index.next.insert(index.next.begin() + position, -1);
+    shiftPositions(&index.next, position, 1);
+    shiftPositions(&index.heads, position, 1);
+    shiftPositions(&index.tails, position, 1);
+    fileRow(index, row, position);
+}
+
+// Takes out the row that was at the position: the rows after it move one place down. Answers false
+// when the index did not hold the row where its value files it, or holds too many empty buckets:
+// the caller then drops the index.
+bool removeRow(FieldIndex &index, const RecordData &row, int position)
+{
+    const int bucket = findBucket(index, keyOf(index, row));
+    int *next = index.next.data();
+    const int after = next[position];
+    if (bucket >= 0 && index.counts[size_t(bucket)] > 0) {
+        int &head = index.heads[size_t(bucket)];
+        int &tail = index.tails[size_t(bucket)];
+        int before = -1;
+        if (head != position) {
+            // the row before it in its chain: a walk over the rows of the key up to it
+            before = head;
+            while (before >= 0 && next[before] != position)
+                before = next[before];
+            if (before < 0)
+                return false; // not filed where its value files it
+            next[before] = after;
+        } else {
+            head = after;
+        }
+        if (tail == position)
+            tail = before;
+        if (--index.counts[size_t(bucket)] == 0)
+            ++index.emptyBuckets;
+    } else if (after >= 0) {
+        return false; // linked, though its value files it nowhere
     }
+    --index.rowCount;
+    index.next.erase(index.next.begin() + position);
+    shiftPositions(&index.next, position + 1, -1);
+    shiftPositions(&index.heads, position + 1, -1);
+    shiftPositions(&index.tails, position + 1, -1);
+    return size_t(index.emptyBuckets) <= size_t(index.rowCount) + 64;
 }
 
 std::shared_ptr<FieldIndex> build(const TableData &table, int field, TableIndexes::Space space)
@@ -237,11 +382,13 @@ std::shared_ptr<const FieldIndex> TableIndexes::get(const TableData &table, int 
 {
     const int key = field * 2 + int(space);
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto kept = m_fields.constFind(key);
-    if (kept != m_fields.constEnd() && kept.value()->rowCount == table.rows.size())
-        return kept.value();
+    const auto kept = m_fields.find(key);
+    if (kept != m_fields.end() && kept->index->rowCount == table.rows.size()) {
+        kept->unread = 0;
+        return kept->index;
+    }
     std::shared_ptr<FieldIndex> index = build(table, field, space);
-    m_fields.insert(key, index);
+    m_fields.insert(key, Kept{index, 0});
     m_any.store(true, std::memory_order_relaxed);
     return index;
 }
@@ -263,9 +410,45 @@ void TableIndexes::extend(const TableData &table)
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_fields.begin(); it != m_fields.end();) {
         // an index that a lookup still walks is left as it is, and dropped
-        FieldIndex &index = *it.value();
-        if (it.value().use_count() == 1 && index.rowCount + 1 == table.rows.size()) {
+        FieldIndex &index = *it->index;
+        if (it->index.use_count() == 1 && index.rowCount + 1 == table.rows.size()) {
             appendRow(index, *table.rows.last());
+            ++it;
+        } else {
+            it = m_fields.erase(it);
+        }
+    }
+    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+}
+
+void TableIndexes::insert(const TableData &table, int position)
+{
+    if (position == table.rows.size() - 1) {
+        extend(table);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_fields.begin(); it != m_fields.end();) {
+        // in place only where no lookup holds the index (see the header), and while lookups read it
+        FieldIndex &index = *it->index;
+        if (it->index.use_count() == 1 && index.rowCount + 1 == table.rows.size() && position >= 0
+            && position < index.rowCount && ++it->unread <= c_nUnreadChanges) {
+            insertRow(index, *table.rows.at(position), position);
+            ++it;
+        } else {
+            it = m_fields.erase(it);
+        }
+    }
+    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+}
+
+void TableIndexes::remove(const TableData &table, const RecordData &row, int position)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_fields.begin(); it != m_fields.end();) {
+        FieldIndex &index = *it->index;
+        if (it->index.use_count() == 1 && index.rowCount == table.rows.size() + 1 && position >= 0
+            && position < index.rowCount && ++it->unread <= c_nUnreadChanges && removeRow(index, row, position)) {
             ++it;
         } else {
             it = m_fields.erase(it);
@@ -318,8 +501,9 @@ RecordData *EqualRows::next(const TableData &table)
 
 bool findEqualRows(const TableData &table, int field, const ExprValue &value, int from, EqualRows *rows)
 {
-    const auto addBucket = [](EqualRows *to, const std::shared_ptr<const FieldIndex> &index, const Bucket &bucket) {
-        to->add(index, bucket.first, bucket.count);
+    const auto addBucket = [](EqualRows *to, const std::shared_ptr<const FieldIndex> &index, int bucket) {
+        if (bucket >= 0)
+            to->add(index, index->heads[size_t(bucket)], index->counts[size_t(bucket)]);
     };
     *rows = EqualRows();
     rows->m_from = qMax(0, from);

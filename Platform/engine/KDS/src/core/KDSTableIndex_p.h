@@ -2,15 +2,18 @@
 
 // Hash indexes for equality lookups: locate, an equality term of a filter or condition, and
 // KDSIndexFile::lookup. A table builds the index of a field on the first lookup that needs it, whether
-// or not its schema declares one, files a row appended at the end, and drops the index on every other
-// change of its rows and on every write of the field, so that no lookup answers an older state. The index keys each row by its value as the "="
-// of the expression language sees it (docs/engine.md), so that it finds exactly the rows a pass over
-// the table would find, in table order. Where a comparison is not a plain equality of stored values
-// (an expression field, a null expression, a nested table) the lookup says so and the caller scans.
+// or not its schema declares one. A row appended, inserted or removed is filed into (or taken out of)
+// the indexes the table has built; a move, a sort, a clear and every write of the field drop them, so
+// that no lookup answers an older state. The index keys each row by its value as the "=" of the
+// expression language sees it (docs/engine.md), so that it finds exactly the rows a pass over the table
+// would find, in table order. Where a comparison is not a plain equality of stored values (an
+// expression field, a null expression, a nested table) the lookup says so and the caller scans.
 //
 // Threads: a model is changed by one thread at a time, but a read-only model may be read by several
 // (the wizard configuration, by the conversion workers). Building and finding an index therefore
-// takes the table's lock; a built index is immutable and read outside the lock.
+// takes the table's lock; a built index is read outside the lock and not changed while anyone but the
+// table holds it: a row change updates an index in place only when the table's reference is the only
+// one (every other is taken under the lock, so no lookup can be walking it), and drops it otherwise.
 
 #include <QHash>
 
@@ -24,7 +27,7 @@ struct ExprValue;
 struct RecordData;
 struct TableData;
 
-/// The rows of one field by value (KDSTableIndex.cpp). Immutable once built.
+/// The rows of one field by value (KDSTableIndex.cpp). Changed only while the table alone holds it.
 struct FieldIndex;
 
 /// The indexes one table has built, with the lock that guards them.
@@ -44,6 +47,18 @@ public:
         if (m_any.load(std::memory_order_relaxed))
             extend(table);
     }
+    /// A row put into the table at the position calls this, once it is there (at the end: as an append).
+    void rowInserted(const TableData &table, int position)
+    {
+        if (m_any.load(std::memory_order_relaxed))
+            insert(table, position);
+    }
+    /// A row taken out of the table from the position calls this, once it is out.
+    void rowRemoved(const TableData &table, const RecordData &row, int position)
+    {
+        if (m_any.load(std::memory_order_relaxed))
+            remove(table, row, position);
+    }
     /// Every other change of the table's rows (which rows, or their order) calls this.
     void dropAll()
     {
@@ -61,12 +76,20 @@ public:
     std::shared_ptr<const FieldIndex> get(const TableData &table, int field, Space space);
 
 private:
+    struct Kept
+    {
+        std::shared_ptr<FieldIndex> index;
+        int unread = 0; // the row changes it took in since the last lookup that read it
+    };
+
     void drop(int field);
     void extend(const TableData &table);
+    void insert(const TableData &table, int position);
+    void remove(const TableData &table, const RecordData &row, int position);
 
     std::mutex m_mutex;
-    QHash<int, std::shared_ptr<FieldIndex>> m_fields; // by field * 2 + space; guarded by m_mutex
-    std::atomic<bool> m_any{false};                          // whether m_fields holds anything
+    QHash<int, Kept> m_fields;      // by field * 2 + space; guarded by m_mutex
+    std::atomic<bool> m_any{false}; // whether m_fields holds anything
 };
 
 /// The rows of one equality lookup, walked in table order.

@@ -19,20 +19,20 @@ namespace {
 
 void putRow(TableData &table, const QSharedPointer<RecordData> &record, int position)
 {
-    table.dropIndexes();
     table.rows.insert(position, record);
     table.byId.insert(record->id, record.data());
     record->table = &table;
     record->positionHint = position;
+    table.noteRowInserted(position);
 }
 
 void takeRowAt(TableData &table, int position)
 {
-    table.dropIndexes();
     const QSharedPointer<RecordData> record = table.rows.takeAt(position);
     table.byId.remove(record->id);
     record->table = nullptr;
     record->positionHint = -1;
+    table.noteRowRemoved(*record, position);
 }
 
 // A revert puts a row back only where it fits: a change made while nothing was recorded (commands
