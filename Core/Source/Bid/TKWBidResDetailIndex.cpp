@@ -3,41 +3,15 @@
 #include "KDSField.h"
 #include "KDSTableSchema.h"
 #include "PRXNameConsts.h"
-
-#include <QWeakPointer>
-
-#include <mutex>
-#include <unordered_map>
+#include "TKWObjectMemo_p.h"
 
 namespace {
 
-struct Slot
+// the state of each bid model, until the next merge takes it or the model is gone
+TKWObjectMemo<kdsp::ModelData, std::unique_ptr<TKWBidResDetailIndex>> &registry()
 {
-    QWeakPointer<kdsp::ModelData> model;
-    std::unique_ptr<TKWBidResDetailIndex> index;
-};
-
-std::mutex &registryMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-// keyed by the model's address; the weak handle tells a live model from a later one at that address
-std::unordered_map<const void *, Slot> &registry()
-{
-    static std::unordered_map<const void *, Slot> slots;
-    return slots;
-}
-
-void dropDeadModels(std::unordered_map<const void *, Slot> &slots)
-{
-    for (auto it = slots.begin(); it != slots.end();) {
-        if (it->second.model.isNull())
-            it = slots.erase(it);
-        else
-            ++it;
-    }
+    static TKWObjectMemo<kdsp::ModelData, std::unique_ptr<TKWBidResDetailIndex>> memo;
+    return memo;
 }
 
 KDSTable detailTable(const KDSRecord &resource, int detailIndex)
@@ -55,19 +29,7 @@ int nodeOf(const KDSRecord &row, int nodeIndex)
 
 std::unique_ptr<TKWBidResDetailIndex> TKWBidResDetailIndex::take(const KDSModel &bid)
 {
-    if (bid.isNull())
-        return nullptr;
-    const std::lock_guard<std::mutex> lock(registryMutex());
-    auto &slots = registry();
-    dropDeadModels(slots); // the rows of a bid that is gone are not kept for longer than this
-    const auto it = slots.find(bid.data().data());
-    if (it == slots.end())
-        return nullptr;
-    std::unique_ptr<TKWBidResDetailIndex> index;
-    if (it->second.model.toStrongRef() == bid.data())
-        index = std::move(it->second.index);
-    slots.erase(it);
-    return index;
+    return bid.isNull() ? nullptr : registry().take(bid.data());
 }
 
 void TKWBidResDetailIndex::put(const KDSModel &bid, std::unique_ptr<TKWBidResDetailIndex> index)
@@ -75,12 +37,7 @@ void TKWBidResDetailIndex::put(const KDSModel &bid, std::unique_ptr<TKWBidResDet
     if (bid.isNull() || !index)
         return;
     index->stamp = bid.changeStamp();
-    const std::lock_guard<std::mutex> lock(registryMutex());
-    auto &slots = registry();
-    dropDeadModels(slots);
-    Slot &slot = slots[bid.data().data()];
-    slot.model = bid.data();
-    slot.index = std::move(index);
+    registry().put(bid.data(), std::move(index));
 }
 
 std::unique_ptr<TKWBidResDetailIndex> TKWBidResDetailIndex::build(const KDSTable &bidResources, const BidNodeOrder &order)

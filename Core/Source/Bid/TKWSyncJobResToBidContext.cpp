@@ -12,13 +12,11 @@
 #include "PRXInitSyncFields.h"
 #include "PRXNameConsts.h"
 #include "PRXResourceUtils.h"
+#include "TKWObjectMemo_p.h"
 
 #include <QStringList>
-#include <QWeakPointer>
 
 #include <limits>
-#include <mutex>
-#include <unordered_map>
 
 namespace {
 
@@ -62,34 +60,17 @@ bool hasIntegerKey(const KDSTable &bidResources)
     return !key.isNull() && key.dataType() == dtInteger && key.kind() == fkData;
 }
 
+// The stamps of a bid resource table when the merge last left it in CostTypeNo order.
 struct CostTypeOrder
 {
-    QWeakPointer<kdsp::TableData> table;
     quint64 rows = 0;
     quint64 keys = 0;
 };
 
-std::mutex &orderMutex()
+TKWObjectMemo<kdsp::TableData, CostTypeOrder> &costTypeOrders()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-// keyed by the table's address; the weak handle tells a live table from a later one at that address
-std::unordered_map<const void *, CostTypeOrder> &orders()
-{
-    static std::unordered_map<const void *, CostTypeOrder> known;
-    return known;
-}
-
-void dropDeadTables(std::unordered_map<const void *, CostTypeOrder> &known)
-{
-    for (auto it = known.begin(); it != known.end();) {
-        if (it->second.table.isNull())
-            it = known.erase(it);
-        else
-            ++it;
-    }
+    static TKWObjectMemo<kdsp::TableData, CostTypeOrder> memo;
+    return memo;
 }
 
 } // namespace
@@ -504,28 +485,16 @@ void TKWSyncJobResToBidContext::noteCostTypeOrder(const KDSTable &bidResources)
 {
     if (bidResources.isNull())
         return;
-    const std::lock_guard<std::mutex> lock(orderMutex());
-    auto &known = orders();
-    dropDeadTables(known);
     if (!hasIntegerKey(bidResources)) {
-        known.erase(bidResources.data().data());
+        costTypeOrders().erase(bidResources.data());
         return;
     }
-    CostTypeOrder &order = known[bidResources.data().data()];
-    order.table = bidResources.data();
-    order.rows = bidResources.rowsStamp();
-    order.keys = bidResources.fieldStamp(fieldCostTypeNo());
+    costTypeOrders().put(bidResources.data(), {bidResources.rowsStamp(), bidResources.fieldStamp(fieldCostTypeNo())});
 }
 
 bool TKWSyncJobResToBidContext::costTypeOrderHolds(const KDSTable &bidResources)
 {
-    if (bidResources.isNull() || !hasIntegerKey(bidResources))
-        return false;
-    const std::lock_guard<std::mutex> lock(orderMutex());
-    auto &known = orders();
-    dropDeadTables(known);
-    const auto it = known.find(bidResources.data().data());
-    return it != known.end() && it->second.table.toStrongRef() == bidResources.data()
-           && it->second.rows == bidResources.rowsStamp()
-           && it->second.keys == bidResources.fieldStamp(fieldCostTypeNo());
+    CostTypeOrder order;
+    return !bidResources.isNull() && hasIntegerKey(bidResources) && costTypeOrders().find(bidResources.data(), &order)
+           && order.rows == bidResources.rowsStamp() && order.keys == bidResources.fieldStamp(fieldCostTypeNo());
 }
