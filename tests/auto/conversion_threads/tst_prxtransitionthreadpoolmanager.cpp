@@ -183,10 +183,12 @@ void tst_PRXTransitionThreadPoolManager::failures_data()
     QTest::newRow("main-thread part throws")
         << 1 << quint32(0) << int(Failure::InMain) << int(FailureKind::Standard) << 1;
     QTest::newRow("after part throws") << 1 << quint32(0) << int(Failure::InAfter) << int(FailureKind::Framework) << 1;
-    // Two threads wait for memory while the third runs and throws: both must wake and end. The failing
-    // runnable's end may wake one of them before the pool is stopped, so that one may still run.
+    // Two threads wait for memory while the third runs and throws: both must wake and end, and the first
+    // failure must reach the caller. A failing runnable signals its end before its thread records the
+    // failure, and that end wakes the next waiter: on a loaded machine the woken one may run and fail in
+    // that gap too and wake the last, so any number of them may have run (seen under ASan in CI).
     QTest::newRow("threads waiting for memory end after a failure")
-        << 3 << c_nLargeFile << int(Failure::InExecute) << int(FailureKind::Framework) << 2;
+        << 3 << c_nLargeFile << int(Failure::InExecute) << int(FailureKind::Framework) << 3;
 }
 
 // Every runnable fails if it runs; the first failure stops the pool, reaches the caller, and everything
