@@ -241,7 +241,8 @@ void initNormItemDeclareExpr(KDSTable normItems, bool withPeriodRows)
         normItem.setExpression(c_sDeclareQuantityExpr, rewrite(source, macros));
         if (!hasPeriodRows)
             continue;
-        // the period rows hold plain texts, rewritten with the macros of the norm items' schema
+        // the period rows hold plain texts, rewritten with the macros of the norm items' schema; a text
+        // the rewrite leaves as it is is not written again, so that an empty row stays null
         const KDSTable rows = normItem.field(c_sPeriodDetail).asTable();
         for (int r = 0; r < rows.recordCount(); ++r) {
             KDSField declared = rows.record(r).field(c_sDeclareQuantityExpr);
@@ -506,6 +507,10 @@ void initMeasureItemDeclarePercent(KDSModel job)
         return;
     requireFields(bills, {&c_sQuantityCalcStyleID, &c_sDeclarePercent, &c_sDeclareQuantity, &c_sContractQuantity,
                           &c_sPercent, &c_sQuantity});
+    const KDSFieldSchema periodField = bills.schema().findFieldSchema(c_sPeriodDetail);
+    if (!periodField.isNull() && periodField.kind() == fkTable)
+        requireFields(periodField.nestedSchema(), bills.fullName() + QLatin1Char('.') + c_sPeriodDetail,
+                      {&c_sDeclareQuantity, &c_sDeclarePercent, &c_sActualPercent, &c_sPercent, &c_sQuantity});
     const KDSDatabase database = bills.database();
     const KDSTable normItems = database.isNull() ? KDSTable() : database.findTable(ptnCSXMNormItem);
     const KDSIndexFile normIndex = normItems.isNull() ? KDSIndexFile() : normItems.indexFiles().find(c_sMeasureItemID);

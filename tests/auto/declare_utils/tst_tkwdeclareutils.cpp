@@ -131,6 +131,7 @@ TableInit tableInit(const QString &name)
         {QStringLiteral("ActualEsti"), initActualEstiItemDeclareValues},
         {QStringLiteral("OtherItem"), initOtherItemDeclareExpr},
         {QStringLiteral("ExtraExpense"), appendExtraExpenseDeclareRows},
+        {QStringLiteral("MeasurePercent"), +[](KDSTable bills) { initMeasureItemDeclarePercent(bills.model()); }},
     };
     return inits.value(name);
 }
@@ -550,29 +551,37 @@ void TestTKWDeclareUtils::summaryBaseAmounts()
 void TestTKWDeclareUtils::badTableFailsBeforeAnyChange_data()
 {
     QTest::addColumn<QString>("initialiser");
+    QTest::addColumn<QString>("tableName");
     QTest::addColumn<QString>("fields");
     QTest::addColumn<QString>("periodFields");
     QTest::addColumn<QString>("missing");
-    QTest::newRow("norm items without a declared expression") << QStringLiteral("FBFXNormItem")
+    QTest::newRow("norm items without a declared expression") << QStringLiteral("FBFXNormItem") << QStringLiteral("Bad")
         << QStringLiteral("ID:i QuantityExpr:f4") << QString() << QStringLiteral("JL_DeclareQuantityExpr");
-    QTest::newRow("period rows without a declared expression") << QStringLiteral("CSXMNormItem")
+    QTest::newRow("period rows without a declared expression") << QStringLiteral("CSXMNormItem") << QStringLiteral("Bad")
         << QStringLiteral("ID:i QuantityExpr:f4 JL_DeclareQuantityExpr:f4") << QStringLiteral("ID:i Quantity:f")
         << QStringLiteral("JL_DeclareQuantityExpr");
-    QTest::newRow("details without a declared budget side") << QStringLiteral("CSXMLMMDetail")
+    QTest::newRow("details without a declared budget side") << QStringLiteral("CSXMLMMDetail") << QStringLiteral("Bad")
         << QStringLiteral("ID:i MarketBaseQuantity:f4 BudgetBaseQuantity:f4 JL_DeclareMarketBaseQuantity:f4") << QString()
         << QStringLiteral("JL_DeclareBudgetBaseQuantity");
-    QTest::newRow("dictionary without JL_IsDeclare") << QStringLiteral("ExtraExpense")
+    QTest::newRow("dictionary without JL_IsDeclare") << QStringLiteral("ExtraExpense") << QStringLiteral("Bad")
         << QStringLiteral("ID:i Description:s Type:s Report:s") << QString() << QStringLiteral("JL_IsDeclare");
+    // every bill qualifies (style 3, contract 3): a late failure would leave the first ones changed
+    QTest::newRow("measure period rows without an actual percent") << QStringLiteral("MeasurePercent") << ptnCSXMMeasureItem
+        << QStringLiteral("ID:i JL_QuantityCalcStyleID:i JL_DeclarePercent:f JL_DeclareQuantity:f JL_ContractQuantity:f "
+                          "JL_Percent:f Quantity:f")
+        << QStringLiteral("ID:i JL_DeclareQuantity:f JL_DeclarePercent:f JL_Percent:f Quantity:f")
+        << QStringLiteral("JL_ActualPercent");
 }
 
 void TestTKWDeclareUtils::badTableFailsBeforeAnyChange()
 {
     QFETCH(QString, initialiser);
+    QFETCH(QString, tableName);
     QFETCH(QString, fields);
     QFETCH(QString, periodFields);
     QFETCH(QString, missing);
     KDSModel model = KDSModel::create();
-    KDSTable bad = addTable(model.addDatabase(dbnBusinessDB), QStringLiteral("Bad"), fields);
+    KDSTable bad = addTable(model.addDatabase(dbnBusinessDB), tableName, fields);
     if (!periodFields.isEmpty())
         addNestedTable(bad.schema(), QStringLiteral("JL_CalcPeriodDataDetail"), periodFields);
     addMacros(bad.schema(), fixtureMacros());
@@ -586,6 +595,8 @@ void TestTKWDeclareUtils::badTableFailsBeforeAnyChange()
                 put(field.asTable(), {{"Quantity", 1}});
             else if (field.dataType() == dtString)
                 field.setAsString(QStringLiteral("A"));
+            else if (!field.name().contains(QLatin1String("Percent"))) // percentages stay unset
+                field.setAsInteger(3);
         }
         bad.append(row);
     }
