@@ -36,10 +36,10 @@ struct Field
     KDSFieldKind kind;
 };
 
-const Field key(const char *name) { return {name, dtInteger, fkData}; }
-const Field expr(const char *name) { return {name, dtFloat, fkExpression}; }
-const Field num(const char *name) { return {name, dtFloat, fkData}; }
-const Field text(const char *name) { return {name, dtString, fkData}; }
+Field key(const char *name) { return {name, dtInteger, fkData}; }
+Field expr(const char *name) { return {name, dtFloat, fkExpression}; }
+Field num(const char *name) { return {name, dtFloat, fkData}; }
+Field text(const char *name) { return {name, dtString, fkData}; }
 
 KDSTableSchema schemaOf(std::initializer_list<Field> fields)
 {
