@@ -220,12 +220,19 @@ void TKWSummaryUtls::guaranteeBalanceType(KDSModel job)
     if (types.isNull() || !types.findByID(c_nBalanceID).isNull())
         return;
     KDSRecord type = types.newRecord();
-    type.setValue(pfnDescription, c_sJL_BalanceDesc);
-    type.setValue(QStringLiteral("Code"), c_sJL_BalanceCode);
-    type.setValue(QStringLiteral("RateFieldName"), QString(c_sJL_BalanceCode + pfnRate));
-    type.setValue(QStringLiteral("AmountFieldName"), QString(c_sJL_BalanceCode + QStringLiteral("Amount")));
-    type.setValue(QStringLiteral("IsProtected"), true);
-    type.setValue(QStringLiteral("UseType"), 3);
+    // a dictionary of an older data model may lack a field or two: the type gets the fields it has
+    const std::pair<QString, QVariant> values[] = {
+        {pfnDescription, c_sJL_BalanceDesc},
+        {QStringLiteral("Code"), c_sJL_BalanceCode},
+        {QStringLiteral("RateFieldName"), QString(c_sJL_BalanceCode + pfnRate)},
+        {QStringLiteral("AmountFieldName"), QString(c_sJL_BalanceCode + QStringLiteral("Amount"))},
+        {QStringLiteral("IsProtected"), true},
+        {QStringLiteral("UseType"), 3},
+    };
+    for (const auto &value : values) {
+        if (type.hasField(value.first))
+            type.setValue(value.first, value.second);
+    }
     type.setID(c_nBalanceID);
     types.append(type);
 }
@@ -465,6 +472,14 @@ void TKWSummaryUtls::dealJCGFPID(KDSTable summary)
         const int id = grossRateTypeOf(row);
         return id > c_nJCFeeID && id < c_nJCTaxID;
     };
+    // the parent is the first copy numbered as the row without its last part, compared as text: a
+    // number such as "1.10" is no decimal and must not find the copy "1.1"
+    QHash<QString, int> copyOfNumber;
+    for (int i = 0; i < summary.recordCount(); ++i) {
+        const KDSRecord row = summary.record(i);
+        if (isFeeCopy(row) && !copyOfNumber.contains(row.asString(c_sSequenceNo)))
+            copyOfNumber.insert(row.asString(c_sSequenceNo), row.id());
+    }
     for (int i = 0; i < summary.recordCount(); ++i) {
         KDSRecord row = summary.record(i);
         if (!isFeeCopy(row) || hasParent(row))
@@ -474,16 +489,9 @@ void TKWSummaryUtls::dealJCGFPID(KDSTable summary)
             row.setValue(pfnPID, fee.id());
             continue;
         }
-        // the parent is the copy numbered as this one without its last part, compared as text: a number
-        // such as "1.10" is no decimal and must not find the copy "1.1"
-        const QString parentNo = sequenceNo.left(sequenceNo.lastIndexOf(c_cPoint));
-        for (int j = 0; j < summary.recordCount(); ++j) {
-            const KDSRecord candidate = summary.record(j);
-            if (isFeeCopy(candidate) && candidate.asString(c_sSequenceNo) == parentNo) {
-                row.setValue(pfnPID, candidate.id());
-                break;
-            }
-        }
+        const auto parent = copyOfNumber.constFind(sequenceNo.left(sequenceNo.lastIndexOf(c_cPoint)));
+        if (parent != copyOfNumber.constEnd())
+            row.setValue(pfnPID, *parent);
     }
 }
 

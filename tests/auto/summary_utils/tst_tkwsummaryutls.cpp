@@ -367,6 +367,14 @@ void tst_TKWSummaryUtls::emptySummaryOnlyEnsuresBalanceType()
     TKWSummaryUtls::addJCDataToSummary(model, 0, true);
     QCOMPARE(types.recordCount(), 1);
     QCOMPARE(text(types.record(0), "Description"), QStringLiteral("own"));
+
+    // a dictionary of fewer fields gets the type with the fields it has
+    KDSModel older = jobModel();
+    addTable(older.getBusinessDB(), ptnGrossRateTypeDict, QStringLiteral("GrossRateTypeDictID:i Description:s Code:s"));
+    TKWSummaryUtls::addJCDataToSummary(older, 0, true);
+    const KDSRecord type = older.findTable(dbnBusinessDB, ptnGrossRateTypeDict).findByID(1004010);
+    QVERIFY(!type.isNull());
+    QCOMPARE(text(type, "Code"), c_sJL_BalanceCode);
 }
 
 void tst_TKWSummaryUtls::failedAddLeavesModelAsItWas()
