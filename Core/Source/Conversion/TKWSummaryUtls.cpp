@@ -107,7 +107,7 @@ void setParent(KDSRecord row, int parentID)
         row.setValue(pfnPID, parentID);
 }
 
-// The next position of the shared insert position, where the row goes.
+// Moves the shared insert position on and inserts the row there: added rows keep the order of adding.
 void insertAt(KDSTable summary, int &position, const KDSRecord &row)
 {
     ++position;
