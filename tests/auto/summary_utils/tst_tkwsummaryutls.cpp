@@ -5,6 +5,7 @@
 #include "KDSException.h"
 #include "KDSModelDiff.h"
 #include "KDSPropTable.h"
+#include "ModelFiles.h"
 #include "PRXNameConsts.h"
 #include "PlatformTrace.h"
 #include "TestModels.h"
@@ -627,6 +628,22 @@ void tst_TKWSummaryUtls::importWithoutJobDictionaryOrFile()
                                                                      withDictionary, QStringLiteral("North")),
                              KDSException);
     QCOMPARE(KDSModelDiff::firstDifference(unchanged, withDictionary), QString());
+
+    // a type whose value the job's field cannot take, after one that it can: nothing is imported
+    KDSModel source = KDSModel::create();
+    KDSTable sourceTypes = addTable(source.addDatabase(dbnBusinessDB), ptnGrossRateTypeDict, QStringLiteral("ID:i Code:s"));
+    for (const char *code : {"7", "not a number"}) {
+        KDSRecord type = sourceTypes.newRecord();
+        type.setValue(QStringLiteral("Code"), QString::fromLatin1(code));
+        sourceTypes.append(type);
+    }
+    const QString sourceFile = dir.filePath(QStringLiteral("mixed.KDS"));
+    TKW_SAVE_MODEL(source, sourceFile);
+    KDSModel numericCodes = jobModel();
+    addTable(numericCodes.getBusinessDB(), ptnGrossRateTypeDict, QStringLiteral("ID:i Code:i"));
+    const KDSModel beforeImport = numericCodes.clone();
+    QVERIFY_EXCEPTION_THROWN(TKWSummaryUtls::importGrossRateTypeDict(sourceFile, numericCodes, QString()), KDSException);
+    QCOMPARE(KDSModelDiff::firstDifference(beforeImport, numericCodes), QString());
 }
 
 void tst_TKWSummaryUtls::importInstalledDictionary()
