@@ -148,8 +148,8 @@ KDSModel numberingModel(const QStringList &rows, int taxMethod)
 {
     KDSModel model = job(taxMethod);
     QVector<KDSRecord> records;
-    for (const QString &spec : rows) {
-        const QStringList parts = spec.split(QLatin1Char(';'));
+    for (const QString &line : rows) {
+        const QStringList parts = line.split(QLatin1Char(';'));
         records << addRow(model, {parts[0].toInt(), "", "", "", ""});
         records.last().setValue(QStringLiteral("SequenceNo"), parts[2]);
     }
