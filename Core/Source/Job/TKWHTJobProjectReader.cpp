@@ -3,6 +3,7 @@
 #include "KDSCommand.h"
 #include "PRXException.h"
 #include "PRXKDSUtils.h"
+#include "PRXNewJobUpdateService.h"
 #include "TKWConsts.h"
 #include "TKWJobDataProvider.h"
 #include "private/TKWLogCategories_p.h"
@@ -37,9 +38,9 @@ IPRXJobDataProvider *TKWHTJobProjectReader::createJobDataProvider(const QString 
     return provider.release();
 }
 
-std::unique_ptr<TKWHTJobProjectReader::UpdateStep> TKWHTJobProjectReader::createUpdateService(IPRXJobDataProvider *)
+std::unique_ptr<PRXNewJobUpdateService> TKWHTJobProjectReader::createUpdateService(IPRXJobDataProvider *provider)
 {
-    throw PRXException(QStringLiteral("This version cannot upgrade a contract job file of an older data model."), -1);
+    return std::make_unique<PRXNewJobUpdateService>(getContextService(), provider, getServicePluginList());
 }
 
 void TKWHTJobProjectReader::updateSingleJob(IPRXJobDataProvider *provider, KDSModel oldModel)
@@ -56,22 +57,29 @@ void TKWHTJobProjectReader::updateSingleJob(IPRXJobDataProvider *provider, KDSMo
 
 void TKWHTJobProjectReader::runUpdate(IPRXJobDataProvider *provider, KDSModel oldModel)
 {
-    std::unique_ptr<UpdateStep> service = createUpdateService(provider);
+    std::unique_ptr<PRXNewJobUpdateService> service = createUpdateService(provider);
     service->setJobID(m_jobID);
     service->loadPlugins();
     service->setOldProjModel(oldModel);
     service->setPopupProgressForm(getUpdateProgressForm());
-    QString message;
-    const bool updated = service->updateJob(1, nullptr, message);
-    if (!updated)
-        qCDebug(tkwLog) << "the upgrade of the contract job" << provider->getJobKDSFile() << "answered false:" << message;
-    KDSModel newModel = service->getNewProjModel();
-    // an upgrade that made nothing must not overwrite the contract file with nothing
-    if (newModel.isEmpty())
-        throw PRXException(QStringLiteral("The upgrade of the contract job file %1 produced no data model.")
-                               .arg(provider->getJobKDSFile()),
-                           -1);
-    PRXKDSUtils::saveModelToFile(newModel, provider->getJobKDSFile(), false, nullptr);
+    const bool updated = service->updateJob(1, nullptr, QString());
+    KDSModel newModel;
+    try {
+        newModel = service->getNewProjModel();
+        // an upgrade that made nothing must not overwrite the contract file with nothing
+        if (newModel.isEmpty())
+            throw PRXException(QStringLiteral("The upgrade of the contract job file %1 produced no data model.")
+                                   .arg(provider->getJobKDSFile()),
+                               -1);
+        PRXKDSUtils::saveModelToFile(newModel, provider->getJobKDSFile(), false, nullptr);
+    } catch (...) {
+        // what the upgrade wrote beside the file (a template hash) goes back with the unsaved file
+        service->undoOnFailure();
+        throw;
+    }
+    service->commitUndoOnFailure();
+    qCDebug(tkwLog) << "contract job file" << provider->getJobKDSFile()
+                    << (updated ? "upgraded into its template" : "upgraded on its own data model");
     // kept only once it is written: after a failure the reader holds no model its file does not have
     setJobModel(newModel);
     service.reset();

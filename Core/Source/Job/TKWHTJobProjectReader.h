@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QMutex;
+class PRXNewJobUpdateService;
 
 /// The reader of a contract job file. The framework base does the reading; this class makes a
 /// TKWJobDataProvider for the file and upgrades an old file itself (updateSingleJob): the file is
@@ -24,20 +24,6 @@ public:
     int getHTJobID() const;
 
 protected:
-    /// The upgrade of one job file as updateSingleJob drives it: the calls it makes on the job update
-    /// service, in its order. Deleting the step deletes the update service.
-    class UpdateStep
-    {
-    public:
-        virtual ~UpdateStep() = default;
-        virtual void setJobID(int jobID) = 0;
-        virtual void loadPlugins() = 0;
-        virtual void setOldProjModel(KDSModel model) = 0;
-        virtual void setPopupProgressForm(IPRXProgressForm *progressForm) = 0;
-        virtual bool updateJob(int updateType, QMutex *mutex, QString &message) = 0;
-        virtual KDSModel getNewProjModel() = 0;
-    };
-
     /// A TKWJobDataProvider on the file, the read-only flag and the job id, given the password; the
     /// base owns it from then on. The password goes nowhere else (it is never logged).
     IPRXJobDataProvider *createJobDataProvider(const QString &fileName, bool isReadOnly, const QString &password,
@@ -46,8 +32,10 @@ protected:
     /// job file and keeps it as the job model. A null or empty new model is never written: it fails
     /// as an upgrade does. On every failure the file and the reader's job model stay as they were.
     void updateSingleJob(IPRXJobDataProvider *provider, KDSModel oldModel) override;
-    /// The job update service on the reader's context service and plug-in list and the provider.
-    virtual std::unique_ptr<UpdateStep> createUpdateService(IPRXJobDataProvider *provider);
+    /// The job update service of the upgrade, on the reader's context service and plug-in list and
+    /// the provider. Until the product's contract job upgrade comes, the framework's own, which has
+    /// no template to upgrade into: an old contract job file is then refused, and left as it was.
+    virtual std::unique_ptr<PRXNewJobUpdateService> createUpdateService(IPRXJobDataProvider *provider);
 
 private:
     void runUpdate(IPRXJobDataProvider *provider, KDSModel oldModel);

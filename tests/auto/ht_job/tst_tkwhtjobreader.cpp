@@ -9,8 +9,11 @@
 #include "ModelFiles.h"
 #include "PRXException.h"
 #include "PRXIniFile.h"
+#include "PRXMutex.h"
 #include "PRXNameConsts.h"
+#include "PRXNewJobUpdateService.h"
 #include "PRXProgramVersion.h"
+#include "PRXUpdateNewJobModelHandler.h"
 #include "TKWConsts.h"
 #include "TKWHTJobProjectReader.h"
 #include "TKWHTJobService.h"
@@ -23,6 +26,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,30 +50,95 @@ public:
     void finish() override {}
 };
 
-// What a fake upgrade was given and how it ends; shared with the test, which outlives the step.
+const QString c_sTemplate = QStringLiteral(TKW_DATA_ROOT "/Region/DemoRegion/Standard/KDSFiles/Templates/TKWHTJob.KDS");
+
+// How a scripted upgrade ends, and what the update service was given; it outlives the service.
 struct UpgradeScript
 {
-    QString failAt;          // the call that throws; empty: none
+    QString templet = QStringLiteral("contract"); // "contract" (the contract job template), "empty" or "null"
+    bool sameModel = false;  // the handler finds the template unchanged
+    QString failAt;          // "loadPlugins", "template" or "load": where it throws; empty: nowhere
     QString failure;         // "prx" or "kds"
     int failureCode = 0;
-    QString failureMessage;
-    bool updateResult = true;
-    QString newModel = QStringLiteral("full"); // "full", "empty" or "null"
+    QString failureMessage = QStringLiteral("template %1 missing");
 
-    // what the step saw
     int created = 0;
     bool deleted = false;
-    int jobID = -100;
     bool pluginsLoaded = false;
+    int jobID = -100;
     KDSModel oldModel;
     IPRXProgressForm *progressForm = nullptr;
     int updateType = -1;
-    KDSModel made;
+    bool undone = false;
+
+    void fail(const char *step) const
+    {
+        if (failAt != QLatin1String(step))
+            return;
+        if (failure == QLatin1String("kds"))
+            throw KDSException(failureMessage, failureCode);
+        throw PRXException(failureMessage, failureCode);
+    }
 };
 
-class FakeUpdateStep;
+class ScriptedHandler : public PRXUpdateNewJobModelHandler
+{
+public:
+    ScriptedHandler(UpgradeScript *script, PRXMutex *mutex, IPRXJobDataProvider *provider,
+                    PRXNewJobUpdateService *service)
+        : PRXUpdateNewJobModelHandler(1, mutex, nullptr, provider, service, nullptr)
+        , m_script(script)
+    {
+    }
+    bool isModelHashChanged() override { return !m_script->sameModel; }
+    void afterLoadStateData(int) override { m_script->fail("load"); }
 
-// The reader with the upgrade replaced by a script, and its protected hooks reachable.
+private:
+    UpgradeScript *m_script;
+};
+
+// The framework's job update service with a template and a handler the test chooses.
+class ScriptedUpdateService : public PRXNewJobUpdateService
+{
+public:
+    ScriptedUpdateService(UpgradeScript *script, IPRXContextService *context, IPRXJobDataProvider *provider,
+                          VNOList<IVNOServicePluginFacade *> *plugins)
+        : PRXNewJobUpdateService(context, provider, plugins)
+        , m_script(script)
+    {
+    }
+    ~ScriptedUpdateService() override { m_script->deleted = true; }
+
+protected:
+    void doRegistCommonPluginsBeforeRigons() override
+    {
+        m_script->pluginsLoaded = true;
+        m_script->fail("loadPlugins");
+    }
+    KDSModel getNewJobTempletModel(KDSModel oldModel, int updateType) override
+    {
+        m_script->jobID = getJobID();
+        m_script->oldModel = oldModel;
+        m_script->progressForm = getPopupProgressForm();
+        m_script->updateType = updateType;
+        // as a handler records a template hash it wrote beside the file
+        UpgradeScript *script = m_script;
+        addUndoOnFailure([script] { script->undone = true; });
+        m_script->fail("template");
+        if (m_script->templet == QLatin1String("contract"))
+            return KDSModel::loadFromFile(c_sTemplate);
+        return m_script->templet == QLatin1String("empty") ? KDSModel::create() : KDSModel();
+    }
+    PRXBaseUpdateModelHandler *createUpdateJobModelHandler(PRXMutex *mutex) override
+    {
+        return new ScriptedHandler(m_script, mutex, getJobDataProvider(), this);
+    }
+
+private:
+    UpgradeScript *m_script;
+};
+
+// The reader with its upgrade scripted, and its protected hooks reachable.
 class ScriptedReader : public TKWHTJobProjectReader
 {
 public:
@@ -79,78 +148,17 @@ public:
     {
     }
     using TKWHTJobProjectReader::createJobDataProvider;
-    using TKWHTJobProjectReader::UpdateStep;
 
 protected:
-    std::unique_ptr<UpdateStep> createUpdateService(IPRXJobDataProvider *provider) override;
-
-private:
-    UpgradeScript *m_script;
-};
-
-class FakeUpdateStep : public ScriptedReader::UpdateStep
-{
-public:
-    explicit FakeUpdateStep(UpgradeScript *script) : m_script(script) {}
-    ~FakeUpdateStep() override { m_script->deleted = true; }
-
-    void setJobID(int jobID) override
+    std::unique_ptr<PRXNewJobUpdateService> createUpdateService(IPRXJobDataProvider *provider) override
     {
-        fail(QStringLiteral("setJobID"));
-        m_script->jobID = jobID;
-    }
-    void loadPlugins() override
-    {
-        fail(QStringLiteral("loadPlugins"));
-        m_script->pluginsLoaded = true;
-    }
-    void setOldProjModel(KDSModel model) override { m_script->oldModel = model; }
-    void setPopupProgressForm(IPRXProgressForm *progressForm) override { m_script->progressForm = progressForm; }
-    bool updateJob(int updateType, QMutex *mutex, QString &) override
-    {
-        m_script->updateType = mutex ? -2 : updateType;
-        fail(QStringLiteral("updateJob"));
-        if (m_script->newModel == QLatin1String("full")) {
-            KDSModel model = tkwtest::jobModel();
-            model.setVersion(c_sPRXProgramVersion);
-            // the upgrade's own changes, recorded as a command that must not become an undo step
-            KDSTable option = model.findTable(dbnBusinessDB, QStringLiteral("Option"));
-            model.beginUpdate();
-            KDSRecord row = option.newRecord();
-            option.append(row);
-            model.endUpdate();
-            m_script->made = model;
-        } else if (m_script->newModel == QLatin1String("empty")) {
-            m_script->made = KDSModel::create();
-        }
-        return m_script->updateResult;
-    }
-    KDSModel getNewProjModel() override
-    {
-        fail(QStringLiteral("getNewProjModel"));
-        return m_script->made;
-    }
-
-    void fail(const QString &step) const
-    {
-        if (m_script->failAt != step)
-            return;
-        if (m_script->failure == QLatin1String("kds"))
-            throw KDSException(m_script->failureMessage, m_script->failureCode);
-        throw PRXException(m_script->failureMessage, m_script->failureCode);
+        ++m_script->created;
+        return std::make_unique<ScriptedUpdateService>(m_script, getContextService(), provider, getServicePluginList());
     }
 
 private:
     UpgradeScript *m_script;
 };
-
-std::unique_ptr<ScriptedReader::UpdateStep> ScriptedReader::createUpdateService(IPRXJobDataProvider *)
-{
-    ++m_script->created;
-    auto step = std::make_unique<FakeUpdateStep>(m_script);
-    step->fail(QStringLiteral("create"));
-    return step;
-}
 
 struct Host
 {
@@ -168,6 +176,30 @@ QString writeJobFile(const QString &folder, const QString &name, const QString &
     if (!tkwtest::saveModel(model, path, &error))
         qFatal("%s", qPrintable(error));
     return path;
+}
+
+// The sample's first contract file as a file of an older data model, as a user's older project holds it.
+QString writeOldContractFile(const QString &folder)
+{
+    KDSModel model = KDSModel::loadFromFile(QStringLiteral(TKW_MEASUREMENT_SAMPLE "/KDSFiles/HT3.KDS"));
+    model.setVersion(c_sOldVersion);
+    const QString path = folder + QStringLiteral("/HT3.KDS");
+    QString error;
+    if (!tkwtest::saveModel(model, path, &error))
+        qFatal("%s", qPrintable(error));
+    return path;
+}
+
+// The quantity of every sub-item and measure bill by table and record id.
+QMap<QString, double> billQuantities(const KDSModel &model)
+{
+    QMap<QString, double> quantities;
+    for (const QString &table : {QStringLiteral("FBFX:BQItem"), QStringLiteral("CSXM:MeasureItem")}) {
+        const KDSTable bills = model.findTable(dbnBusinessDB, table);
+        for (int i = 0; i < bills.recordCount(); ++i)
+            quantities.insert(table + QLatin1Char('/') + QString::number(bills[i].id()), bills[i].asFloat(pfnQuantity));
+    }
+    return quantities;
 }
 
 bool readFile(IPRXJobProjectReader &reader, const QString &path, QString password = QString())
@@ -319,22 +351,24 @@ void tst_TKWHTJobReader::iniHashWithoutFile()
 
 void tst_TKWHTJobReader::upgradeOutcomes_data()
 {
-    QTest::addColumn<bool>("updateResult");
+    QTest::addColumn<bool>("sameModel");
     QTest::addColumn<int>("htJobID");
-    QTest::newRow("upgraded, no job id set") << true << -1;
-    QTest::newRow("upgraded, job id 5") << true << 5;
-    QTest::newRow("updateJob answers false") << false << 3;
+    QTest::newRow("loaded into the template, no job id set") << false << -1;
+    QTest::newRow("loaded into the template, job id 3") << false << 3;
+    QTest::newRow("same model: updateJob answers false") << true << 3;
 }
 
 void tst_TKWHTJobReader::upgradeOutcomes()
 {
-    QFETCH(bool, updateResult);
+    QFETCH(bool, sameModel);
     QFETCH(int, htJobID);
     QTemporaryDir dir;
-    const QString path = writeJobFile(dir.path(), QStringLiteral("HT3.KDS"), c_sOldVersion);
+    const QString path = writeOldContractFile(dir.path());
+    const QMap<QString, double> quantities = billQuantities(KDSModel::loadFromFile(path));
+    QVERIFY(quantities.size() == 5);
     Host host;
     UpgradeScript script;
-    script.updateResult = updateResult;
+    script.sameModel = sameModel;
     SilentProgressForm form;
     {
         ScriptedReader reader(&host.context, host.plugins.list(), &script);
@@ -345,23 +379,34 @@ void tst_TKWHTJobReader::upgradeOutcomes()
 
         QCOMPARE(script.created, 1);
         QVERIFY(script.deleted);
-        QCOMPARE(script.jobID, htJobID);
         QVERIFY(script.pluginsLoaded);
+        QCOMPARE(script.jobID, htJobID);
         QCOMPARE(script.oldModel.version(), c_sOldVersion);
         QCOMPARE(script.progressForm, static_cast<IPRXProgressForm *>(&form));
         QCOMPARE(script.updateType, 1);
-        // the new model is the job model, also when updateJob answered false; it leaves an undo
-        // step only then
-        QCOMPARE(reader.getJobModel(), script.made);
-        QCOMPARE(script.made.hasCommand(), !updateResult);
+        QVERIFY(!script.undone);
+        const KDSModel model = reader.getJobModel();
+        QCOMPARE(billQuantities(model), quantities);
+        QVERIFY(!model.hasCommand());
+        // the same-model path keeps the old model, and with it the old version
+        QCOMPARE(model.version(), sameModel ? c_sOldVersion : c_sPRXProgramVersion);
         std::unique_ptr<IPRXJobDataProvider> provider(reader.getJobDataProvider());
     }
-    // written to the contract file: a second read takes the same-model path
-    QCOMPARE(KDSModel::loadFromFile(path).version(), c_sPRXProgramVersion);
+    // written to the contract file, whose bills are as they were
+    const KDSModel saved = KDSModel::loadFromFile(path);
+    QCOMPARE(billQuantities(saved), quantities);
+    QCOMPARE(saved.version(), sameModel ? c_sOldVersion : c_sPRXProgramVersion);
+
+    // a second open: an upgraded file is current and read as it is; the other takes the same path again
     UpgradeScript second;
+    second.sameModel = sameModel;
+    const QByteArray before = fileBytes(path);
     ScriptedReader reader(&host.context, host.plugins.list(), &second);
     QVERIFY(readFile(reader, path));
-    QCOMPARE(second.created, 0);
+    QCOMPARE(second.created, sameModel ? 1 : 0);
+    QCOMPARE(billQuantities(reader.getJobModel()), quantities);
+    if (!sameModel)
+        QCOMPARE(fileBytes(path), before);
     std::unique_ptr<IPRXJobDataProvider> provider(reader.getJobDataProvider());
 }
 
@@ -370,28 +415,26 @@ void tst_TKWHTJobReader::upgradeFailures_data()
     QTest::addColumn<QString>("failAt");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("newModel");
+    QTest::addColumn<QString>("templet");
     QTest::addColumn<QString>("expectedType");
     QTest::addColumn<int>("expectedCode");
     QTest::addColumn<QString>("expectedMessage");
 
     const QString failed = QStringLiteral("工程文件数据升级失败!\r\n");
     const QString m = QStringLiteral("template %1 missing");
-    QTest::newRow("PRXException 1007 passes unchanged") << "updateJob" << "prx" << 1007 << "full" << "prx" << 1007 << m;
+    QTest::newRow("PRXException 1007 passes unchanged")
+        << "template" << "prx" << 1007 << "contract" << "prx" << 1007 << m;
     QTest::newRow("PRXException of another code becomes 1006")
-        << "updateJob" << "prx" << 42 << "full" << "prx" << 1006 << QString(failed + m);
-    QTest::newRow("PRXException while the service is made")
-        << "create" << "prx" << -1 << "full" << "prx" << 1006 << QString(failed + m);
-    QTest::newRow("PRXException while plug-ins load")
-        << "loadPlugins" << "prx" << 3 << "full" << "prx" << 1006 << QString(failed + m);
-    QTest::newRow("PRXException 1007 from getNewProjModel")
-        << "getNewProjModel" << "prx" << 1007 << "full" << "prx" << 1007 << m;
-    QTest::newRow("KDSException passes unchanged") << "updateJob" << "kds" << 9 << "full" << "kds" << 9 << m;
-    QTest::newRow("KDSException while the job id is set") << "setJobID" << "kds" << 2 << "full" << "kds" << 2 << m;
-    QTest::newRow("null new model is never saved")
-        << "" << "" << 0 << "null" << "prx" << 1006 << QString();
-    QTest::newRow("empty new model is never saved")
-        << "" << "" << 0 << "empty" << "prx" << 1006 << QString();
+        << "template" << "prx" << 42 << "contract" << "prx" << 1006 << QString(failed + m);
+    QTest::newRow("PRXException while the plug-ins load")
+        << "loadPlugins" << "prx" << 3 << "contract" << "prx" << 1006 << QString(failed + m);
+    QTest::newRow("PRXException 1007 while the data load")
+        << "load" << "prx" << 1007 << "contract" << "prx" << 1007 << m;
+    QTest::newRow("KDSException passes unchanged") << "load" << "kds" << 9 << "contract" << "kds" << 9 << m;
+    QTest::newRow("KDSException while the plug-ins load")
+        << "loadPlugins" << "kds" << 2 << "contract" << "kds" << 2 << m;
+    QTest::newRow("no template") << "" << "" << 0 << "null" << "prx" << 1006 << QString();
+    QTest::newRow("empty new model is never saved") << "" << "" << 0 << "empty" << "prx" << 1006 << QString();
 }
 
 void tst_TKWHTJobReader::upgradeFailures()
@@ -399,21 +442,20 @@ void tst_TKWHTJobReader::upgradeFailures()
     QFETCH(QString, failAt);
     QFETCH(QString, failure);
     QFETCH(int, code);
-    QFETCH(QString, newModel);
+    QFETCH(QString, templet);
     QFETCH(QString, expectedType);
     QFETCH(int, expectedCode);
     QFETCH(QString, expectedMessage);
 
     QTemporaryDir dir;
-    const QString path = writeJobFile(dir.path(), QStringLiteral("HT3.KDS"), c_sOldVersion);
+    const QString path = writeOldContractFile(dir.path());
     const QByteArray before = fileBytes(path);
     Host host;
     UpgradeScript script;
     script.failAt = failAt;
     script.failure = failure;
     script.failureCode = code;
-    script.failureMessage = QStringLiteral("template %1 missing");
-    script.newModel = newModel;
+    script.templet = templet;
     ScriptedReader reader(&host.context, host.plugins.list(), &script);
 
     QString type;
@@ -436,17 +478,20 @@ void tst_TKWHTJobReader::upgradeFailures()
         QVERIFY2(message.startsWith(QStringLiteral("工程文件数据升级失败!\r\n")) && message.size() > 13, qPrintable(message));
     else
         QCOMPARE(message, expectedMessage);
-    // the update service is gone and the contract file is as it was, byte for byte
+    // the update service is gone, what it wrote beside the file is taken back, and the contract file
+    // is as it was, byte for byte
     QCOMPARE(script.created, 1);
     QVERIFY(script.deleted);
+    QCOMPARE(script.undone, failAt != QLatin1String("loadPlugins"));
     QCOMPARE(fileBytes(path), before);
     QVERIFY(reader.getJobModel().isNull());
 }
 
 void tst_TKWHTJobReader::upgradeUnavailableLeavesFile()
 {
+    // the framework's own job update service has no contract template to upgrade into
     QTemporaryDir dir;
-    const QString path = writeJobFile(dir.path(), QStringLiteral("HT3.KDS"), c_sOldVersion);
+    const QString path = writeOldContractFile(dir.path());
     const QByteArray before = fileBytes(path);
     Host host;
     TKWHTJobProjectReader reader(&host.context, host.plugins.list());
@@ -475,7 +520,8 @@ void tst_TKWHTJobReader::passwordIsNeverLogged()
     const QString password = QStringLiteral("Pa55-合同");
     QTemporaryDir dir;
     const QString current = writeJobFile(dir.path(), QStringLiteral("HT3.KDS"), c_sPRXProgramVersion);
-    const QString old = writeJobFile(dir.path(), QStringLiteral("HT4.KDS"), c_sOldVersion);
+    QTemporaryDir oldDir;
+    const QString old = writeOldContractFile(oldDir.path());
     Host host;
     QStringList messages;
     g_messages = &messages;
@@ -483,7 +529,6 @@ void tst_TKWHTJobReader::passwordIsNeverLogged()
     const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
     {
         UpgradeScript script;
-        script.updateResult = false;
         ScriptedReader reader(&host.context, host.plugins.list(), &script);
         QVERIFY(readFile(reader, current, password));
         std::unique_ptr<IPRXJobDataProvider> first(reader.getJobDataProvider());
