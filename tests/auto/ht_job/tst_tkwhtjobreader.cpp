@@ -30,7 +30,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -226,6 +229,7 @@ private Q_SLOTS:
     void upgradeFailures_data();
     void upgradeFailures();
     void upgradeUnavailableLeavesFile();
+    void failedSaveLeavesFile();
     void passwordIsNeverLogged();
     void unreadableFileLeavesNothing_data();
     void unreadableFileLeavesNothing();
@@ -502,6 +506,37 @@ void tst_TKWHTJobReader::upgradeUnavailableLeavesFile()
         QCOMPARE(e.getCode(), c_nHTJobUpdateFailedCode);
         QVERIFY(e.getMessage().startsWith(QStringLiteral("工程文件数据升级失败!\r\n")));
     }
+    QCOMPARE(fileBytes(path), before);
+    QVERIFY(reader.getJobModel().isNull());
+}
+
+void tst_TKWHTJobReader::failedSaveLeavesFile()
+{
+    QTemporaryDir dir;
+    const QString path = writeOldContractFile(dir.path());
+    const QByteArray before = fileBytes(path);
+    Host host;
+    UpgradeScript script;
+    ScriptedReader reader(&host.context, host.plugins.list(), &script);
+    // the disk fills while the upgraded model is written
+    rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(1024);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString message;
+    try {
+        readFile(reader, path);
+    } catch (const KDSException &e) {
+        message = e.getMessage();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    // the engine's failure reaches the caller as it is
+    QVERIFY2(message.contains(QStringLiteral("HT3.KDS")), qPrintable(message));
+    QVERIFY(script.deleted);
+    QVERIFY(script.undone);
     QCOMPARE(fileBytes(path), before);
     QVERIFY(reader.getJobModel().isNull());
 }
