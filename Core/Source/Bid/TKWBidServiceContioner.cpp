@@ -1,5 +1,9 @@
 #include "TKWBidServiceContioner.h"
 
+#include "TKWBidCostService.h"
+
+#include <memory>
+
 TKWBidServiceContioner::TKWBidServiceContioner(IPRXBidService *bidService, IPRXBidProjectService *projectService,
                                                IVNOBizServiveRegionPluginFacade *regionFacade)
     : PRXBaseBidServiceContioner(bidService, projectService, regionFacade)
@@ -7,3 +11,13 @@ TKWBidServiceContioner::TKWBidServiceContioner(IPRXBidService *bidService, IPRXB
 }
 
 TKWBidServiceContioner::~TKWBidServiceContioner() = default;
+
+IPRXBidCostService *TKWBidServiceContioner::getBidCostService()
+{
+    if (!m_bidCostService) {
+        auto service = std::make_unique<TKWBidCostService>(getBidProjectService());
+        service->LoadServicePlugin(getRegionPluginFacade());
+        m_bidCostService = service.release();
+    }
+    return m_bidCostService;
+}

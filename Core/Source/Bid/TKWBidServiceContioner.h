@@ -4,11 +4,15 @@
 #include "PRXBaseBidServiceContioner.h"
 #include "TKWService_export.h"
 
-/// The sub-services of an opened measurement bid, kept by the framework base and released by it.
+/// The sub-services of an opened measurement bid: each made on first request and kept, the bid cost,
+/// preview and project information services by the framework base, which releases them.
 class TKW_EXPORT TKWBidServiceContioner : public PRXBaseBidServiceContioner, public ITKWBidServiceContioner
 {
 public:
     TKWBidServiceContioner(IPRXBidService *bidService, IPRXBidProjectService *projectService,
                            IVNOBizServiveRegionPluginFacade *regionFacade);
     ~TKWBidServiceContioner() override;
+
+    /// A TKWBidCostService given the region plug-ins.
+    IPRXBidCostService *getBidCostService() override;
 };

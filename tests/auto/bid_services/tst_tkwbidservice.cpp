@@ -18,6 +18,7 @@
 #include "PRXJobInfo.h"
 #include "PRXNameConsts.h"
 #include "PRXServicePlugin.h"
+#include "TKWBidCostService.h"
 #include "TKWBidOption.h"
 #include "TKWBidProjectService.h"
 #include "TKWBidProjectServicePlugin.h"
@@ -183,8 +184,10 @@ void tst_TKWBidService::gettersMakeEachPartOnce()
     QCOMPARE(productContainer->getBidService(), static_cast<IPRXBidService *>(&service));
     QCOMPARE(productContainer->getBidProjectService(), projectService);
     QCOMPARE(productContainer->getRegionPluginFacade(), product->getRegionPluginFacade());
-    // the sub-services of later parts of the product are not there yet: the framework's answer
-    QVERIFY(!container->getBidCostService());
+    // the product's sub-services, each made once
+    IPRXBidCostService *cost = container->getBidCostService();
+    QVERIFY(dynamic_cast<TKWBidCostService *>(cost));
+    QCOMPARE(container->getBidCostService(), cost);
     QVERIFY(!container->getBidPreviewService());
     QVERIFY(!container->getProjectInfoService());
 }
