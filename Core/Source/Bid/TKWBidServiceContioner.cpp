@@ -1,6 +1,8 @@
 #include "TKWBidServiceContioner.h"
 
 #include "TKWBidCostService.h"
+#include "TKWBidPreviewService.h"
+#include "TKWBidProjectInfoService.h"
 
 #include <memory>
 
@@ -20,4 +22,26 @@ IPRXBidCostService *TKWBidServiceContioner::getBidCostService()
         m_bidCostService = service.release();
     }
     return m_bidCostService;
+}
+
+IPRXBidPreviewService *TKWBidServiceContioner::getBidPreviewService()
+{
+    if (!m_bidPreviewService) {
+        auto service = std::make_unique<TKWBidPreviewService>(getBidProjectService());
+        IPRXProjectInfoService *projectInfo = getProjectInfoService();
+        service->init(getBidCostService(), projectInfo);
+        service->LoadServicePlugin(getRegionPluginFacade());
+        m_bidPreviewService = service.release();
+    }
+    return m_bidPreviewService;
+}
+
+IPRXProjectInfoService *TKWBidServiceContioner::getProjectInfoService()
+{
+    if (!m_projectInfoService) {
+        auto service = std::make_unique<TKWBidProjectInfoService>(getBidProjectService());
+        service->LoadServicePlugin(getRegionPluginFacade());
+        m_projectInfoService = service.release();
+    }
+    return m_projectInfoService;
 }

@@ -15,4 +15,9 @@ public:
 
     /// A TKWBidCostService given the region plug-ins.
     IPRXBidCostService *getBidCostService() override;
+    /// A TKWBidPreviewService given the project information and bid cost services (asked in this
+    /// order) and the region plug-ins.
+    IPRXBidPreviewService *getBidPreviewService() override;
+    /// A TKWBidProjectInfoService given the region plug-ins.
+    IPRXProjectInfoService *getProjectInfoService() override;
 };

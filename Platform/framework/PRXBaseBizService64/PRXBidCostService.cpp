@@ -26,7 +26,7 @@ IPRXServicePlugin *PRXBidCostService::getServicePlugin() { return m_plugin.get()
 IPRXBidProjectService *PRXBidCostService::getBidProjectService() const { return m_projectService; }
 KDSRecord PRXBidCostService::getBidNodeRecord() const { return m_bidNode; }
 void PRXBidCostService::setBidNodeRecord(KDSRecord bidNode) { m_bidNode = bidNode; }
-KDSModel PRXBidCostService::getBidCostModel() { return m_model; }
+KDSModel PRXBidCostService::getBidCostModel() const { return m_model; }
 
 void PRXBidCostService::LoadServicePlugin(IVNOBizServiveRegionPluginFacade *facade)
 {

@@ -1,10 +1,17 @@
 #pragma once
 
 #include "IPRXBidCostService.h"
+#include "KDSModel.h"
+#include "KDSRecord.h"
+#include "KDSView.h"
+
+#include <QString>
+#include <QVector>
 
 #include <memory>
 
 class IPRXBidProjectService;
+class IPRXServicePlugin;
 class IVNOBizServiveRegionPluginFacade;
 
 /// The framework's bid cost service. It decides when the model is loaded (on the first refresh) and
@@ -20,21 +27,26 @@ public:
     PRXBidCostService(const PRXBidCostService &) = delete;
     PRXBidCostService &operator=(const PRXBidCostService &) = delete;
 
-    IPRXServicePlugin *getServicePlugin() override;
-    /// The core folder's "KDSFiles/Bid/JL_BidCost.KDS".
-    KDSModel loadBidCostModel() override;
-    /// The core folder's "KDFFiles/Bid/JL_BidCost.KDF".
-    QString getBidCostSchemaFile() override;
-    /// Empties the BidCost table of the model (the framework builds no rows).
-    void buildBidCostTable(KDSRecord bidNode, KDSModel bidCostModel) override;
-    void setBidNodeRecord(KDSRecord bidNode) override;
+    virtual IPRXServicePlugin *getServicePlugin();
+    /// A fresh bid cost model from its template: the core folder's "KDSFiles/Bid/JL_BidCost.KDS".
+    virtual KDSModel loadBidCostModel();
+    /// The full path of the BidCost table's schema file: the core folder's "KDFFiles/Bid/JL_BidCost.KDF".
+    virtual QString getBidCostSchemaFile();
+    /// Rebuilds the BidCost table of the model for the subtree of the bid node; the framework only
+    /// empties it.
+    virtual void buildBidCostTable(KDSRecord bidNode, KDSModel bidCostModel);
+    /// The node whose table is wanted; a null record stands for the bid's root.
+    virtual void setBidNodeRecord(KDSRecord bidNode);
     /// One view of every BidCost row of the last refresh's model, in table order; none before.
-    QVector<KDSView> getBidCostViews() override;
+    virtual QVector<KDSView> getBidCostViews();
     /// getBidCostSchemaFile, as a grid asks for it.
-    QString getKDFFile() override;
-    QString getBidCostAnalysisKDSFilePath() override;
-    KDSModel refresh() override;
-    KDSModel getBidCostModel() override;
+    virtual QString getKDFFile();
+    virtual QString getBidCostAnalysisKDSFilePath();
+
+    /// Loads the model on first use and rebuilds the table for the kept bid node; answers the model.
+    KDSModel refresh();
+    /// The model of the last refresh; null before.
+    KDSModel getBidCostModel() const;
 
     /// Makes the service's plug-in on the facade (a later call replaces it).
     void LoadServicePlugin(IVNOBizServiveRegionPluginFacade *facade);

@@ -1,6 +1,6 @@
 #include "PRXBidPreviewService.h"
 
-#include "IPRXBidCostService.h"
+#include "PRXBidCostService.h"
 #include "IPRXBidProjectService.h"
 #include "KDSDatabase.h"
 #include "KDSFieldSchema.h"
@@ -36,9 +36,10 @@ void PRXBidPreviewService::LoadBidPreviewData()
 
 void PRXBidPreviewService::LoadBidCostData()
 {
-    if (!m_bidCostService)
+    auto *costs = dynamic_cast<PRXBidCostService *>(m_bidCostService);
+    if (!costs)
         return;
-    m_bidCostService->refresh();
+    costs->refresh();
     const std::unique_ptr<KDSGridDataSourceModel> model = getGridDataSourceModel();
     PreviewTable table = builder()->doTanslateKDSDataSource(model->gridDataSource());
     KDSGridSetting setting;
@@ -56,7 +57,8 @@ bool PRXBidPreviewService::isPreviewFlag() { return true; }
 
 void PRXBidPreviewService::customBidCostGridSetting(KDSGridSetting *gridSetting)
 {
-    const KDSModel model = m_bidCostService ? m_bidCostService->getBidCostModel() : KDSModel();
+    auto *costService = dynamic_cast<PRXBidCostService *>(m_bidCostService);
+    const KDSModel model = costService ? costService->getBidCostModel() : KDSModel();
     const KDSTable costs = model.isNull() ? KDSTable() : model.findTable(dbnBusinessDB, ptnBidCost);
     if (!gridSetting || costs.isNull())
         return;
@@ -70,7 +72,8 @@ void PRXBidPreviewService::customBidCostGridSetting(KDSGridSetting *gridSetting)
 
 std::unique_ptr<KDSGridDataSourceModel> PRXBidPreviewService::getGridDataSourceModel()
 {
-    const QVector<KDSView> views = m_bidCostService ? m_bidCostService->getBidCostViews() : QVector<KDSView>();
+    auto *costs = dynamic_cast<PRXBidCostService *>(m_bidCostService);
+    const QVector<KDSView> views = costs ? costs->getBidCostViews() : QVector<KDSView>();
     VNOVector<KDSView> list;
     for (const KDSView &view : views)
         list << view;
@@ -79,7 +82,8 @@ std::unique_ptr<KDSGridDataSourceModel> PRXBidPreviewService::getGridDataSourceM
 
 QString PRXBidPreviewService::getPreviewBidCostGridKDFFilePaht()
 {
-    return m_bidCostService ? m_bidCostService->getKDFFile() : QString();
+    auto *costs = dynamic_cast<PRXBidCostService *>(m_bidCostService);
+    return costs ? costs->getKDFFile() : QString();
 }
 
 void PRXBidPreviewService::LoadBidProjectInfoData()

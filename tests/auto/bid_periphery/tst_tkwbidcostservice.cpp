@@ -336,9 +336,9 @@ void tst_TKWBidCostService::containerAndDriver()
 {
     CostBid bid;
     IPRXBidServiceContioner *container = bid.open().getBidServiceContioner();
-    IPRXBidCostService *service = container->getBidCostService();
-    QVERIFY(dynamic_cast<TKWBidCostService *>(service));
-    QCOMPARE(container->getBidCostService(), service);
+    auto *service = dynamic_cast<TKWBidCostService *>(container->getBidCostService());
+    QVERIFY(service);
+    QCOMPARE(container->getBidCostService(), static_cast<IPRXBidCostService *>(service));
     QVERIFY(service->getServicePlugin());
     // the driver builds the table of the bid's root unless told another node
     QCOMPARE(rows(service->refresh()).size(), 12);

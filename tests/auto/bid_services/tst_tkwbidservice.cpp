@@ -20,6 +20,8 @@
 #include "PRXServicePlugin.h"
 #include "TKWBidCostService.h"
 #include "TKWBidOption.h"
+#include "TKWBidPreviewService.h"
+#include "TKWBidProjectInfoService.h"
 #include "TKWBidProjectService.h"
 #include "TKWBidProjectServicePlugin.h"
 #include "TKWBidService.h"
@@ -188,8 +190,12 @@ void tst_TKWBidService::gettersMakeEachPartOnce()
     IPRXBidCostService *cost = container->getBidCostService();
     QVERIFY(dynamic_cast<TKWBidCostService *>(cost));
     QCOMPARE(container->getBidCostService(), cost);
-    QVERIFY(!container->getBidPreviewService());
-    QVERIFY(!container->getProjectInfoService());
+    IPRXBidPreviewService *preview = container->getBidPreviewService();
+    QVERIFY(dynamic_cast<TKWBidPreviewService *>(preview));
+    QCOMPARE(container->getBidPreviewService(), preview);
+    IPRXProjectInfoService *info = container->getProjectInfoService();
+    QVERIFY(dynamic_cast<TKWBidProjectInfoService *>(info));
+    QCOMPARE(container->getProjectInfoService(), info);
 }
 
 void tst_TKWBidService::castsAreRetriedUntilTheyHold()
