@@ -3,6 +3,7 @@
 #include "TKWBidCostService.h"
 #include "TKWBidPreviewService.h"
 #include "TKWBidProjectInfoService.h"
+#include "TKWBidResourceService.h"
 
 #include <memory>
 
@@ -12,7 +13,10 @@ TKWBidServiceContioner::TKWBidServiceContioner(IPRXBidService *bidService, IPRXB
 {
 }
 
-TKWBidServiceContioner::~TKWBidServiceContioner() = default;
+TKWBidServiceContioner::~TKWBidServiceContioner()
+{
+    m_bidResourceService.reset();
+}
 
 IPRXBidCostService *TKWBidServiceContioner::getBidCostService()
 {
@@ -44,4 +48,14 @@ IPRXProjectInfoService *TKWBidServiceContioner::getProjectInfoService()
         m_projectInfoService = service.release();
     }
     return m_projectInfoService;
+}
+
+ITKWBidResourceService *TKWBidServiceContioner::getTKWBidResourceService()
+{
+    if (!m_bidResourceService) {
+        auto service = std::make_unique<TKWBidResourceService>(getBidService());
+        service->initBidResServicePlugin(getRegionPluginFacade());
+        m_bidResourceService = std::move(service);
+    }
+    return m_bidResourceService.get();
 }

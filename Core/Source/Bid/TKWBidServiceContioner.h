@@ -4,6 +4,10 @@
 #include "PRXBaseBidServiceContioner.h"
 #include "TKWService_export.h"
 
+#include <memory>
+
+class TKWBidResourceService;
+
 /// The sub-services of an opened measurement bid: each made on first request and kept, the bid cost,
 /// preview and project information services by the framework base, which releases them.
 class TKW_EXPORT TKWBidServiceContioner : public PRXBaseBidServiceContioner, public ITKWBidServiceContioner
@@ -20,4 +24,9 @@ public:
     IPRXBidPreviewService *getBidPreviewService() override;
     /// A TKWBidProjectInfoService given the region plug-ins.
     IPRXProjectInfoService *getProjectInfoService() override;
+    /// A TKWBidResourceService of the bid service, given the region plug-ins; owned by the container.
+    ITKWBidResourceService *getTKWBidResourceService() override;
+
+private:
+    std::unique_ptr<TKWBidResourceService> m_bidResourceService;
 };
