@@ -59,3 +59,9 @@ ITKWBidResourceService *TKWBidServiceContioner::getTKWBidResourceService()
     }
     return m_bidResourceService.get();
 }
+
+PRXBidResourceService *TKWBidServiceContioner::getBidResourceService()
+{
+    getTKWBidResourceService();
+    return m_bidResourceService.get();
+}

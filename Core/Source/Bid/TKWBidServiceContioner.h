@@ -26,6 +26,8 @@ public:
     IPRXProjectInfoService *getProjectInfoService() override;
     /// A TKWBidResourceService of the bid service, given the region plug-ins; owned by the container.
     ITKWBidResourceService *getTKWBidResourceService() override;
+    /// The same service, as the framework's.
+    PRXBidResourceService *getBidResourceService() override;
 
 private:
     std::unique_ptr<TKWBidResourceService> m_bidResourceService;

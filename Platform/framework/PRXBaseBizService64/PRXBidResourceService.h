@@ -10,6 +10,7 @@
 
 class IPRXBidProjectService;
 class IPRXBidService;
+class IPRXProgressForm;
 class KDSAfterUpdateFieldImpl;
 
 /// The framework's base of the bid's resource editing: the bid it edits, and the texts that tell what
@@ -25,6 +26,17 @@ public:
     virtual ~PRXBidResourceService();
     PRXBidResourceService(const PRXBidResourceService &) = delete;
     PRXBidResourceService &operator=(const PRXBidResourceService &) = delete;
+
+    /// The model the user edits.
+    virtual KDSModel getTempModel() = 0;
+    /// Applies the edits to the bid and to its jobs.
+    virtual void syncModifyToJobs() = 0;
+    /// The form the apply reports on (borrowed; null for none).
+    virtual void setProgress(IPRXProgressForm *progress) = 0;
+    /// Whether anything was edited since the last load.
+    virtual bool isModified() = 0;
+    /// Reloads the temp model from the bid.
+    virtual void updateTempModel() = 0;
 
     IPRXBidService *getBidService() const { return m_bidService; }
     /// The bid service's project service; null without a bid service.
