@@ -37,7 +37,7 @@ class RecordingProgress : public IPRXProgressForm
 {
 public:
     void start(const QString &text) override { calls << QStringLiteral("start ") + text; }
-    void setProgress(const QString &text, int percent) override { calls << QStringLiteral("%1 %2").arg(text).arg(percent); }
+    void setProgress(const QString &text, int percent) override { calls << QStringLiteral("%1 %2").arg(text, QString::number(percent)); }
     void finish() override { calls << QStringLiteral("finish"); }
     QStringList calls;
 };
@@ -257,7 +257,7 @@ void tst_TKWBidResourceService::editAppliesToOpenAndClosedJobs()
     QVERIFY(sample.bidTable(ptnJL_Option).record(0).asBoolean(QStringLiteral("JL_IsUniteSetF0AndF1")));
     const int current = sample.bidTable(ptnJL_Option).record(0).asInteger(QStringLiteral("JL_CurPeriodID"));
     for (int id : {3, 4, 5})
-        QVERIFY(!sample.bidTable(ptnJobOptionPeriod).locateEx(QStringLiteral("(JL_PeriodID = %1) and (BidNodeID = %2)").arg(current).arg(id)).isNull());
+        QVERIFY(!sample.bidTable(ptnJobOptionPeriod).locateEx(QStringLiteral("(JL_PeriodID = %1) and (BidNodeID = %2)").arg(QString::number(current), QString::number(id))).isNull());
     // unit-level jobs from the last bid node to the first, the open ones first
     QCOMPARE(sample.costIndexSyncs(), (QStringList{QStringLiteral("PRXBidSyncHelper::syncCostIndex(3, null)"),
                                                    QStringLiteral("PRXBidSyncHelper::syncCostIndex(5, null)"),
