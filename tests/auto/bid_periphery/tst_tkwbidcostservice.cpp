@@ -104,7 +104,8 @@ struct CostBid : BidFixture
         node(model, QStringLiteral("Unit Out"), 2, root.id(), 1, 200, {QStringLiteral("3;5|")});
         node(model, QStringLiteral("Part"), 3, root.id(), 0, 50);
         building = node(model, QStringLiteral("Building"), 4, root.id(), 0, 70);
-        node(model, QStringLiteral("Unit B4"), 2, building.id(), 0, 70);
+        const KDSRecord unitB4 = node(model, QStringLiteral("Unit B4"), 2, building.id(), 0, 70);
+        node(model, QStringLiteral("B4 part"), 2, unitB4.id(), 0, 5);
         const KDSRecord group = node(model, QStringLiteral("Group"), 1, root.id(), 0, 400, {QStringLiteral("3;1|")});
         node(model, QStringLiteral("G1"), 2, group.id(), 0, 150);
         node(model, QStringLiteral("G2"), 2, group.id(), 0, 250);
@@ -138,6 +139,7 @@ private Q_SLOTS:
     void periodText();
     void noSubtotals_data();
     void noSubtotals();
+    void rootOutsideTheContractStaysFirst();
     void pluginLeavesAnAmountOut();
     void contractCostItems();
     void addedRowsNeverPassForNodesAndBuildsRepeat();
@@ -151,7 +153,7 @@ void tst_TKWBidCostService::tableRowsSubtotalsAndNumbers()
     CostBid bid;
     const QStringList expected{
         QStringLiteral("Project 1 - 1000"),   QStringLiteral("整体部分 1 1 50"),  QStringLiteral("Unit In 1 2 300"),
-        QStringLiteral("合同内小计 2 - 750"), QStringLiteral("Unit Out 1 3 200"), QStringLiteral("Unit B4 1 - 70"),
+        QStringLiteral("合同内小计 2 - 750"), QStringLiteral("Unit Out 1 3 200"), QStringLiteral("Unit B4 1 - 70"), QStringLiteral("B4 part 1 - 5"),
         QStringLiteral("Group 1 4 400"),      QStringLiteral("G1 1 4.1 150"),     QStringLiteral("G2 1 4.2 250"),
         QStringLiteral("合同外小计 2 - 200"), QStringLiteral(" 3 - "),           QStringLiteral("合计 2 - 1000")};
     QCOMPARE(rows(bid.build()), expected);
@@ -159,8 +161,8 @@ void tst_TKWBidCostService::tableRowsSubtotalsAndNumbers()
     // the rows under the root point at it; the bid's option record came along
     const KDSTable costs = bid.costModel.findTable(dbnBusinessDB, ptnBidCost);
     for (int i = 1; i < costs.recordCount(); ++i) {
-        if (costs.record(i).asString(QStringLiteral("NodeName")) != QLatin1String("Unit B4")
-            && !costs.record(i).asString(QStringLiteral("NodeName")).startsWith(QLatin1Char('G')))
+        const QString name = costs.record(i).asString(QStringLiteral("NodeName"));
+        if (!name.startsWith(QLatin1String("Unit B4")) && !name.startsWith(QLatin1String("B4")) && !name.startsWith(QLatin1Char('G')))
             QCOMPARE(costs.record(i).asInteger(pfnPID), bid.root.id());
     }
 }
@@ -253,6 +255,22 @@ void tst_TKWBidCostService::noSubtotals()
     QCOMPARE(table.size(), 1 + childHTTypes.size() + 2 + (rootType == 3 ? 2 : 0));
 }
 
+void tst_TKWBidCostService::rootOutsideTheContractStaysFirst()
+{
+    // the subtotal goes before the first row outside the contract below the root, never before the
+    // root itself, whose row every other row points at
+    BidFixture bid;
+    const KDSRecord root = node(bid.model, QStringLiteral("Part"), 3, -1, 1, 100);
+    node(bid.model, QStringLiteral("In"), 2, root.id(), 0, 60);
+    node(bid.model, QStringLiteral("Out"), 2, root.id(), 1, 40);
+    TKWBidCostService service(&bid.project());
+    KDSModel costModel = service.loadBidCostModel();
+    service.buildBidCostTable(root, costModel);
+    QCOMPARE(rows(costModel), (QStringList{QStringLiteral("整体部分 1 - 100"), QStringLiteral("In 1 1 60"), QStringLiteral("合同内小计 2 - 60"),
+                                           QStringLiteral("Out 1 2 40"), QStringLiteral("合同外小计 2 - 40"), QStringLiteral(" 3 - "),
+                                           QStringLiteral("合计 2 - 100")}));
+}
+
 void tst_TKWBidCostService::pluginLeavesAnAmountOut()
 {
     CostBid bid;
@@ -341,7 +359,7 @@ void tst_TKWBidCostService::containerAndDriver()
     QCOMPARE(container->getBidCostService(), static_cast<IPRXBidCostService *>(service));
     QVERIFY(service->getServicePlugin());
     // the driver builds the table of the bid's root unless told another node
-    QCOMPARE(rows(service->refresh()).size(), 12);
+    QCOMPARE(rows(service->refresh()).size(), 13);
     const KDSRecord group = bid.table(ptnBidNode).locate(QStringLiteral("NodeName"), QStringLiteral("Group"));
     service->setBidNodeRecord(group);
     QCOMPARE(rows(service->refresh()),

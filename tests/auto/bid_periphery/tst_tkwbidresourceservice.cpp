@@ -174,6 +174,7 @@ private Q_SLOTS:
     void separatorsInAValueStayInIt();
     void groupingNodeSource();
     void buildingScopeVisitsTheGroupsUnits();
+    void failingJobIsPutBack_data();
     void failingJobIsPutBack();
     void withoutProgressForm();
 };
@@ -374,8 +375,16 @@ void tst_TKWBidResourceService::buildingScopeVisitsTheGroupsUnits()
     QCOMPARE(progress.calls.mid(1, 3), (QStringList{QStringLiteral("应用修改 10"), QStringLiteral("应用修改 55"), QStringLiteral("应用修改 100")}));
 }
 
+void tst_TKWBidResourceService::failingJobIsPutBack_data()
+{
+    QTest::addColumn<bool>("isOpen");
+    QTest::newRow("the job was open") << true;
+    QTest::newRow("the apply opened the job") << false;
+}
+
 void tst_TKWBidResourceService::failingJobIsPutBack()
 {
+    QFETCH(bool, isOpen);
     SampleBid sample;
     // unit 4's job holds the source of its market rate as a number: the edited text does not fit it
     editJobResourceField(sample.jobFile(4), QStringLiteral("JL_BasePeriodMarketRateSource"), QStringLiteral("type"), QStringLiteral("int"));
@@ -385,6 +394,10 @@ void tst_TKWBidResourceService::failingJobIsPutBack()
     const QStringList job4Before = dump(job4->getProjModel().findTable(dbnBusinessDB, ptnResource))
         + dump(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option));
     const QByteArray files[] = {fileBytes(sample.jobFile(3)), fileBytes(sample.jobFile(4)), fileBytes(sample.jobFile(5))};
+    if (!isOpen) {
+        sample.project()->forceCloseJob(4);
+        job4 = nullptr;
+    }
     TKWBidResourceService &service = sample.service();
     RecordingProgress progress;
     service.setProgress(&progress);
@@ -395,6 +408,17 @@ void tst_TKWBidResourceService::failingJobIsPutBack()
     QVERIFY_EXCEPTION_THROWN(service.syncModifyToJobs(), VNOException);
 
     QCOMPARE(progress.calls.last(), QStringLiteral("finish"));
+    QStringList visited = PlatformTrace::entries(QStringLiteral("TKWPeriodUtils::setJobCurrentPeriodDate"));
+    QCOMPARE(visited.size(), isOpen ? 1 : 2); // the open job first; else from the last unit on: 5, then 4
+    if (!isOpen) {
+        // opened for the apply and closed again, its file as before; unit 5 before it was written and saved
+        QVERIFY(!sample.project()->findJobService(4));
+        QCOMPARE(fileBytes(sample.jobFile(4)), files[1]);
+        QVERIFY(fileBytes(sample.jobFile(5)) != files[2]);
+        QVERIFY(!sample.project()->findJobService(3));
+        QCOMPARE(fileBytes(sample.jobFile(3)), files[0]);
+        return;
+    }
     // unit 4 (visited first, being open) is as before, open, with its state put back
     QCOMPARE(sample.project()->findJobService(4)->getJobProjectService(), job4);
     QCOMPARE(dump(job4->getProjModel().findTable(dbnBusinessDB, ptnResource)) + dump(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option)),
