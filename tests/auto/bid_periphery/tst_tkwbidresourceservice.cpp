@@ -13,6 +13,7 @@
 #include "PRXBidInfo.h"
 #include "PRXEnums.h"
 #include "PRXInstallPathUtils.h"
+#include "PRXException.h"
 #include "PRXNameConsts.h"
 #include "PlatformTrace.h"
 #include "TKWBidResouceServicePlugin.h"
@@ -177,6 +178,7 @@ private Q_SLOTS:
     void failingJobIsPutBack_data();
     void failingJobIsPutBack();
     void withoutProgressForm();
+    void unitWithoutJobFileFailsTheApply();
 };
 
 void tst_TKWBidResourceService::tempModelAndPlugin()
@@ -444,6 +446,21 @@ void tst_TKWBidResourceService::withoutProgressForm()
     sample.tempResource(11).setValue(QStringLiteral("MarketRate"), 170.0);
     service.syncModifyToJobs();
     QCOMPARE(sample.jobResource(4, 4).asFloat(QStringLiteral("MarketRate")), 170.0);
+}
+
+void tst_TKWBidResourceService::unitWithoutJobFileFailsTheApply()
+{
+    // an edit that cannot reach a unit is not reported as applied
+    SampleBid sample;
+    sample.open();
+    QVERIFY(QFile::remove(sample.jobFile(5)));
+    TKWBidResourceService &service = sample.service();
+    RecordingProgress progress;
+    service.setProgress(&progress);
+    service.updateTempModel();
+    QVERIFY_EXCEPTION_THROWN(service.syncModifyToJobs(), PRXException);
+    QCOMPARE(progress.calls.last(), QStringLiteral("finish"));
+    QVERIFY(sample.costIndexSyncs().isEmpty()); // unit 5 comes first, from the last bid node on
 }
 
 QTEST_GUILESS_MAIN(tst_TKWBidResourceService)
