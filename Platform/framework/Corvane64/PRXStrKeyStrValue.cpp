@@ -4,16 +4,50 @@
 
 #include <algorithm>
 
+namespace {
+
+QString escaped(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(';') || c == QLatin1Char('='))
+            result += QLatin1Char('\\');
+        result += c;
+    }
+    return result;
+}
+
+} // namespace
+
 QHash<QString, QString> PRXStrKeyStrValue::getFieldHash(const QString &text)
 {
     QHash<QString, QString> result;
-    const QStringList items = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString &item : items) {
-        const int equals = item.indexOf(QLatin1Char('='));
-        const QString key = (equals < 0 ? item : item.left(equals)).trimmed();
+    QString key;
+    QString value;
+    bool inValue = false;
+    const auto closeItem = [&]() {
+        key = key.trimmed();
         if (!key.isEmpty())
-            result.insert(key, equals < 0 ? QString() : item.mid(equals + 1));
+            result.insert(key, value);
+        key.clear();
+        value.clear();
+        inValue = false;
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            c = text.at(++i);
+        } else if (c == QLatin1Char(';')) {
+            closeItem();
+            continue;
+        } else if (c == QLatin1Char('=') && !inValue) {
+            inValue = true;
+            continue;
+        }
+        (inValue ? value : key) += c;
     }
+    closeItem();
     return result;
 }
 
@@ -43,6 +77,6 @@ QString PRXStrKeyStrValue::toText(const QHash<QString, QString> &hash)
     std::sort(keys.begin(), keys.end());
     QStringList items;
     for (const QString &key : qAsConst(keys))
-        items << key + QLatin1Char('=') + hash.value(key);
+        items << escaped(key) + QLatin1Char('=') + escaped(hash.value(key));
     return items.join(QLatin1Char(';'));
 }

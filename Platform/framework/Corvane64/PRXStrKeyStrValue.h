@@ -6,7 +6,9 @@
 #include <QString>
 
 /// Texts of "key=value" items joined by ";" (the synchronised-field lists of resources). A key without
-/// "=" has an empty value; empty items are skipped; the last of two equal keys wins.
+/// "=" has an empty value; empty items are skipped; the last of two equal keys wins. A "\" takes the
+/// character after it literally, so that a value typed by a user may hold ";", "=" or "\" without
+/// making items of its own (toText writes them so).
 class PRX_EXPORT PRXStrKeyStrValue
 {
 public:

@@ -132,3 +132,9 @@ QStringList TKWPeriodUtils::setNeedDealOtherItemDetailTable(const KDSTable &jlOp
     const auto &hook = PlatformHooks::instance().setNeedDealOtherItemDetailTable;
     return hook ? hook(jlOption) : QStringList();
 }
+
+void TKWPeriodUtils::setJobCurrentPeriodDate(IPRXJobService *jobService, int period)
+{
+    PlatformTrace::record(QStringLiteral("TKWPeriodUtils::setJobCurrentPeriodDate(%1, %2)")
+                              .arg(jobService ? QStringLiteral("job") : QStringLiteral("null"), QString::number(period)));
+}

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class IPRXJobService;
+
 /// Measurement-period utilities of the data model.
 class PRX_EXPORT TKWPeriodUtils
 {
@@ -34,4 +36,7 @@ public:
     static void updatePeriodDataToPeriodDetail(const KDSModel &newModel, const KDSModel &oldModel, const QString &table);
     /// Names of the other-item detail tables of a job; none unless the data-model hook names some.
     static QStringList setNeedDealOtherItemDetailTable(const KDSTable &jlOption);
+    /// Gives the job the dates of the bid's current period before the bid writes into it; recorded in
+    /// the platform trace.
+    static void setJobCurrentPeriodDate(IPRXJobService *jobService, int period);
 };

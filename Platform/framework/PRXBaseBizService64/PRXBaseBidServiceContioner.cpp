@@ -22,6 +22,7 @@ PRXBaseBidServiceContioner::~PRXBaseBidServiceContioner()
 IPRXBidCostService *PRXBaseBidServiceContioner::getBidCostService() { return m_bidCostService; }
 IPRXBidPreviewService *PRXBaseBidServiceContioner::getBidPreviewService() { return m_bidPreviewService; }
 IPRXProjectInfoService *PRXBaseBidServiceContioner::getProjectInfoService() { return m_projectInfoService; }
+PRXBidResourceService *PRXBaseBidServiceContioner::getBidResourceService() { return nullptr; }
 IPRXBidService *PRXBaseBidServiceContioner::getBidService() const { return m_bidService; }
 IPRXBidProjectService *PRXBaseBidServiceContioner::getBidProjectService() const { return m_projectService; }
 IVNOBizServiveRegionPluginFacade *PRXBaseBidServiceContioner::getRegionPluginFacade() const { return m_regionFacade; }

@@ -5,6 +5,7 @@
 class IPRXBidProjectService;
 class IPRXBidService;
 class IVNOBizServiveRegionPluginFacade;
+class PRXBidResourceService;
 
 /// The sub-services of an opened bid. The framework's bid cost, preview and project information
 /// services are not part of it: each getter answers the service a derived container stored in its
@@ -21,6 +22,10 @@ public:
     IPRXBidCostService *getBidCostService() override;
     IPRXBidPreviewService *getBidPreviewService() override;
     IPRXProjectInfoService *getProjectInfoService() override;
+
+    /// The editing of the bid's resource summary, as a product's container makes it; the framework
+    /// has none (null).
+    virtual PRXBidResourceService *getBidResourceService();
 
     IPRXBidService *getBidService() const;
     IPRXBidProjectService *getBidProjectService() const;

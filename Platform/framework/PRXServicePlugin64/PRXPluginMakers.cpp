@@ -35,6 +35,10 @@ bool registerPluginMakers()
     makers.jobOption = [](IPRXJobProjectService *projectService) -> std::unique_ptr<IPRXJobOption> {
         return std::make_unique<PRXJobOption>(projectService);
     };
+    makers.subServicePlugin = [](IVNOBizServiveRegionPluginFacade *facade,
+                                 const char *className) -> std::unique_ptr<IPRXServicePlugin> {
+        return std::make_unique<PRXServicePlugin>(facade, QLatin1String(className));
+    };
     return true;
 }
 

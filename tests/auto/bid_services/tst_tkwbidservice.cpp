@@ -18,7 +18,10 @@
 #include "PRXJobInfo.h"
 #include "PRXNameConsts.h"
 #include "PRXServicePlugin.h"
+#include "TKWBidCostService.h"
 #include "TKWBidOption.h"
+#include "TKWBidPreviewService.h"
+#include "TKWBidProjectInfoService.h"
 #include "TKWBidProjectService.h"
 #include "TKWBidProjectServicePlugin.h"
 #include "TKWBidService.h"
@@ -183,10 +186,16 @@ void tst_TKWBidService::gettersMakeEachPartOnce()
     QCOMPARE(productContainer->getBidService(), static_cast<IPRXBidService *>(&service));
     QCOMPARE(productContainer->getBidProjectService(), projectService);
     QCOMPARE(productContainer->getRegionPluginFacade(), product->getRegionPluginFacade());
-    // the sub-services of later parts of the product are not there yet: the framework's answer
-    QVERIFY(!container->getBidCostService());
-    QVERIFY(!container->getBidPreviewService());
-    QVERIFY(!container->getProjectInfoService());
+    // the product's sub-services, each made once
+    IPRXBidCostService *cost = container->getBidCostService();
+    QVERIFY(dynamic_cast<TKWBidCostService *>(cost));
+    QCOMPARE(container->getBidCostService(), cost);
+    IPRXBidPreviewService *preview = container->getBidPreviewService();
+    QVERIFY(dynamic_cast<TKWBidPreviewService *>(preview));
+    QCOMPARE(container->getBidPreviewService(), preview);
+    IPRXProjectInfoService *info = container->getProjectInfoService();
+    QVERIFY(dynamic_cast<TKWBidProjectInfoService *>(info));
+    QCOMPARE(container->getProjectInfoService(), info);
 }
 
 void tst_TKWBidService::castsAreRetriedUntilTheyHold()

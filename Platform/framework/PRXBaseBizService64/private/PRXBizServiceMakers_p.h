@@ -16,6 +16,7 @@ class IPRXJobProjectServicePlugin;
 class IPRXJobReportServicePlugin;
 class IPRXJobService;
 class IPRXJobServiceContainer;
+class IPRXServicePlugin;
 class IVNOBizServiveRegionPluginFacade;
 
 struct PRXBizServiceMakers
@@ -28,6 +29,10 @@ struct PRXBizServiceMakers
     std::unique_ptr<IPRXJobOption> (*jobOption)(IPRXJobProjectService *projectService) = nullptr;
     IPRXJobServiceContainer *(*jobServiceContainer)(IPRXJobService *jobService, IPRXJobProjectService *projectService,
                                                     IVNOBizServiveRegionPluginFacade *regionFacade) = nullptr;
+    /// The plain plug-in object of a sub-service (bid cost, preview, project information), named so
+    /// in the platform trace.
+    std::unique_ptr<IPRXServicePlugin> (*subServicePlugin)(IVNOBizServiveRegionPluginFacade *facade,
+                                                           const char *className) = nullptr;
 
     /// The makers of this library; the upper layers fill them in while it loads.
     static PRXBizServiceMakers &instance();
