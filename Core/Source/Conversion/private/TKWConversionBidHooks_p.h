@@ -6,6 +6,7 @@
 // (TKWBidMakers.cpp); using one that nobody set throws a PRXException.
 
 #include "KDSModel.h"
+#include "TKWService_export.h"
 
 class IPRXBidDataProvider;
 class ITKWBidDataProvider;
@@ -16,7 +17,8 @@ using TKWProviderFromPRXMaker = ITKWBidDataProvider *(*)(IPRXBidDataProvider *so
 using JobResourcesToBid = void (*)(const KDSModel &bid, const KDSModel &job, int bidNodeId);
 
 void setTKWProviderFromPRXMaker(TKWProviderFromPRXMaker maker);
-void setJobResourcesToBid(JobResourcesToBid merge);
+/// Exported for the tests, which put a failing merge in its place.
+TKW_EXPORT void setJobResourcesToBid(JobResourcesToBid merge);
 
 /// A new product provider over the project of source; the caller owns it.
 ITKWBidDataProvider *makeTKWProviderFromPRX(IPRXBidDataProvider *source);
