@@ -272,8 +272,9 @@ void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
     for (int i = 0; i < provider->getJobCount(); ++i) {
         const QString jobFile = provider->getJobFileInfos(i)->getPRXFile();
         const QString contractFile = provider->getJobHTFileInfos(i)->getPRXFile();
-        // An existing contract file is kept: it may hold a contract the user already works on.
-        if (!QFile::copy(jobFile, contractFile) && !QFileInfo::exists(contractFile))
+        // An existing contract file is kept: it may hold a contract the user already works on. A copy
+        // that could not be made fails here, not later when the contract job does not open.
+        if (!QFile::copy(jobFile, contractFile) && !QFileInfo(contractFile).isFile())
             throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\"")
                                    .arg(QDir::toNativeSeparators(contractFile), QDir::toNativeSeparators(jobFile)),
                                -1);
