@@ -12,6 +12,7 @@
 #include "ITKWBidDataProvider.h"
 #include "IPRXBidDataProvider.h"
 #include "IPRXJobFileInfo.h"
+#include "IPRXProgressForm.h"
 #include "KDSModel.h"
 #include "PRXBidProjectReader.h"
 #include "PRXInstallPathUtils.h"
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QVector>
 
 #include <algorithm>
 #include <memory>
@@ -89,6 +91,27 @@ std::unique_ptr<ITKWBidDataProvider> readProvider(TKWNewTKWService &service, IPR
     return std::unique_ptr<ITKWBidDataProvider>(service.createTKWBidDataProvider(owned.get()));
 }
 
+// Notes when each stage of the transfer ends, from the progress it reports.
+class StageClock : public IPRXProgressForm
+{
+public:
+    explicit StageClock(const QElapsedTimer &timer) : m_timer(timer) {}
+    void start(const QString &) override {}
+    void finish() override {}
+    void setProgress(const QString &text, int percent) override
+    {
+        if (text.startsWith(QStringLiteral("正在处理单位工程")))
+            lastUnit = m_timer.nsecsElapsed() / 1e6;
+        else if (percent == 10 || percent == 20 || percent == 30 || percent == 95)
+            stages.append(m_timer.nsecsElapsed() / 1e6);
+    }
+    QVector<double> stages;
+    double lastUnit = 0;
+
+private:
+    const QElapsedTimer &m_timer;
+};
+
 // The child: one transfer of the project in folder with that ideal count; prints
 // "wall-ms peak-KiB files-bytes".
 int runOne(const QString &folder, int threads)
@@ -101,10 +124,17 @@ int runOne(const QString &folder, int threads)
     if (!provider)
         return 1;
     QElapsedTimer timer;
+    StageClock clock(timer);
+    service.setNewTKWProgressForm(&clock);
     timer.start();
     service.transferPRXToTKW(provider.get(), true);
     const qint64 wall = timer.elapsed();
-    QTextStream(stdout) << wall << ' ' << peakResidentKiB() << '\n';
+    if (clock.stages.size() != 4)
+        return 1;
+    // the serial stages: checks, bid-level file, contract copies, and after the units the bid's save
+    QTextStream(stdout) << wall << ' ' << peakResidentKiB() << ' ' << clock.stages[0] << ' '
+                        << clock.stages[1] - clock.stages[0] << ' ' << clock.stages[2] - clock.stages[1] << ' '
+                        << clock.lastUnit - clock.stages[2] << ' ' << clock.stages[3] - clock.lastUnit << '\n';
     return 0;
 }
 
@@ -222,6 +252,10 @@ int main(int argc, char *argv[])
                     << ", efficiency " << QString::number(speedUp / used, 'f', 2) << ", peak resident "
                     << figures.at(1).trimmed().toULongLong() / 1024 << " MB (estimate of the files at once "
                     << estimateOf(largest) * quint64(used) / 1048576 << " MB)\n";
+                if (figures.size() >= 7)
+                    out << "      serial stages: checks " << figures.at(2).toDouble() << " ms, bid-level file " << figures.at(3).toDouble()
+                        << " ms, contract copies " << figures.at(4).toDouble() << " ms; units " << figures.at(5).toDouble()
+                        << " ms; bid saved " << figures.at(6).trimmed().toDouble() << " ms\n";
                 QDir(run).removeRecursively();
             }
             const double mainPart = perFileSteps(out, project);
