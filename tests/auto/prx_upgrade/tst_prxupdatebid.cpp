@@ -502,6 +502,19 @@ void TestPrxUpdateBid::readVersionReadsOnlyTheStart()
     KDSModelFile::save(model, json, KDSModelFile::Json);
     QCOMPARE(KDSModelFile::readVersion(json), c_sOldVersion);
     QCOMPARE(PRXFileUtils::getProjVersionInfo(dir.path()), c_sOldVersion);
+    // JSON texts written by hand: the version read where it stands, the same as a load gives
+    const QByteArray texts[] = {
+        "{ \"format\": \"KDS-JSON\", \"version\" :\n \"7.0.0.1\", \"formatVersion\": 1, \"databases\": [] }",
+        "{\"format\":\"KDS-JSON\",\"formatVersion\":1,\"databases\":[],\"version\":\"7.0.0.2\"}",
+        "{\"format\":\"KDS-JSON\",\"formatVersion\":1,\"databases\":[]}"};
+    for (const QByteArray &text : texts) {
+        const QString path = dir.filePath(QStringLiteral("hand.json"));
+        QFile hand(path);
+        QVERIFY(hand.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        hand.write(text);
+        hand.close();
+        QCOMPARE(KDSModelFile::readVersion(path), KDSModelFile::load(path).version());
+    }
     QCOMPARE(PRXFileUtils::getProjVersionInfo(dir.filePath(QStringLiteral("none"))), QString());
     // a damaged body still gives the version; a cut header or version text is refused
     QFile file(binary);
