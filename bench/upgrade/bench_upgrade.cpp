@@ -163,6 +163,11 @@ double runMode(const QString &mode, const QString &folder)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+QString pad(const QString &text, int width)
+{
+    return text.rightJustified(width);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -202,14 +207,9 @@ int main(int argc, char *argv[])
     const int largest = args.size() > 1 ? args.at(1).toInt() : 100000;
     QTextStream out(stdout);
     out << "job upgrade: median of 5 fresh processes (warm best of 3 in brackets), seconds\n";
-    out << QStringLiteral("%1 %2 %3 %4 | %5 %6 %7\n")
-               .arg(QStringLiteral("bills"), 7)
-               .arg(QStringLiteral("load+save"), 17)
-               .arg(QStringLiteral("upgrade+save"), 17)
-               .arg(QStringLiteral("ratio"), 6)
-               .arg(QStringLiteral("plain open"), 17)
-               .arg(QStringLiteral("current open"), 17)
-               .arg(QStringLiteral("ratio"), 6);
+    out << pad(QStringLiteral("bills"), 7) << pad(QStringLiteral("load+save"), 18) << pad(QStringLiteral("upgrade+save"), 18)
+        << pad(QStringLiteral("ratio"), 7) << QStringLiteral(" |") << pad(QStringLiteral("plain open"), 18)
+        << pad(QStringLiteral("current open"), 18) << pad(QStringLiteral("ratio"), 7) << '\n';
     for (int bills = 1000; bills <= largest; bills *= 10) {
         QTemporaryDir dir;
         KDSModelFile::save(makeModel(false, bills), dir.filePath(QStringLiteral("old.KDS")));
@@ -223,16 +223,11 @@ int main(int argc, char *argv[])
             w[m] = warm(QString::fromLatin1(modes[m]), folder);
         }
         const auto cell = [](double a, double b) {
-            return QStringLiteral("%1 (%2)").arg(a, 7, 'f', 4).arg(b, 7, 'f', 4);
+            return pad(QString::number(a, 'f', 4) + QStringLiteral(" (") + QString::number(b, 'f', 4) + QLatin1Char(')'), 18);
         };
-        out << QStringLiteral("%1 %2 %3 %4 | %5 %6 %7\n")
-                   .arg(bills, 7)
-                   .arg(cell(f[0], w[0]), 17)
-                   .arg(cell(f[1], w[1]), 17)
-                   .arg(f[1] / f[0], 6, 'f', 2)
-                   .arg(cell(f[2], w[2]), 17)
-                   .arg(cell(f[3], w[3]), 17)
-                   .arg(f[3] / f[2], 6, 'f', 2);
+        out << pad(QString::number(bills), 7) << cell(f[0], w[0]) << cell(f[1], w[1])
+            << pad(QString::number(f[1] / f[0], 'f', 2), 7) << QStringLiteral(" |") << cell(f[2], w[2]) << cell(f[3], w[3])
+            << pad(QString::number(f[3] / f[2], 'f', 2), 7) << '\n';
         out.flush();
     }
     out << "goals: upgrade within 3x of load+save; a current file within 1.2x of a plain open\n";
