@@ -232,7 +232,8 @@ void TestDeclaredValues::measureAndNormItems()
 }
 
 // A day-work rate of kind 4 is emptied whatever its expression; an other-item detail table's input
-// amount and a null-expression field reading its declared value lose their stored data.
+// amount, an actual-estimate item's quantity and a null-expression field reading its declared value
+// lose their stored data.
 void TestDeclaredValues::dayWorkRateAndOtherDetails()
 {
     Models m;
@@ -244,6 +245,12 @@ void TestDeclaredValues::dayWorkRateAndOtherDetails()
     PlatformHooks::instance().setNeedDealOtherItemDetailTable = [](const KDSTable &) {
         return QStringList{QStringLiteral("otherdetail")};
     };
+    KDSTable estimates = m.add(ptnCSXMActualEstiItem, QStringLiteral("ID:i Quantity:f JL_DeclareQuantity:f"),
+                               QStringLiteral("ID:i Quantity:f JL_DeclareQuantity:f"));
+    KDSRecord estimate = addRecord(estimates, 1);
+    estimate.setValue(QStringLiteral("Quantity"), 6.0);
+    KDSRecord estimatePeriod = addPeriod(estimate, 1);
+    estimatePeriod.setValue(QStringLiteral("Quantity"), 2.0);
     KDSRecord work = addRecord(dayWork, 1);
     work.setExpression(QStringLiteral("Rate"), QStringLiteral("CZYSGRHJ"));
     work.setValue(QStringLiteral("Price"), 8.0);
@@ -265,6 +272,11 @@ void TestDeclaredValues::dayWorkRateAndOtherDetails()
     QVERIFY(detail.isNull(QStringLiteral("JL_InputAmount")));
     QCOMPARE(detailPeriod.asFloat(QStringLiteral("JL_DeclareInputAmount")), 20.0);
     QVERIFY(detailPeriod.isNull(QStringLiteral("JL_InputAmount")));
+    // an actual-estimate item's quantity lives on in its declared field only
+    QCOMPARE(estimate.asFloat(QStringLiteral("JL_DeclareQuantity")), 6.0);
+    QVERIFY(estimate.isNull(QStringLiteral("Quantity")));
+    QCOMPARE(estimatePeriod.asFloat(QStringLiteral("JL_DeclareQuantity")), 2.0);
+    QVERIFY(estimatePeriod.isNull(QStringLiteral("Quantity")));
 }
 
 // Records without period rows, and tables the old file did not have, are not touched at all.
