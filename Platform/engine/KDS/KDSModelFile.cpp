@@ -194,7 +194,11 @@ bool versionFromJsonHead(const QByteArray &head, QString &version)
 {
     const int databases = head.indexOf("\"databases\"");
     const int key = head.indexOf("\"version\"");
-    if (key < 0 || databases < 0 || key > databases || head.trimmed().left(1) != "{")
+    const int second = key < 0 ? -1 : head.indexOf("\"version\"", key + 1);
+    // an escape or a second "version" before the databases could make the loader read another
+    // member than this scan: such a text is loaded whole
+    if (key < 0 || databases < 0 || key > databases || head.trimmed().left(1) != "{"
+        || head.left(databases).contains('\\') || (second >= 0 && second < databases))
         return false;
     int i = key + 9;
     while (i < head.size() && (head.at(i) == ' ' || head.at(i) == '\t' || head.at(i) == '\r' || head.at(i) == '\n'))

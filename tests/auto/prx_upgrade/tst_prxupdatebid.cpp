@@ -506,14 +506,23 @@ void TestPrxUpdateBid::readVersionReadsOnlyTheStart()
     const QByteArray texts[] = {
         "{ \"format\": \"KDS-JSON\", \"version\" :\n \"7.0.0.1\", \"formatVersion\": 1, \"databases\": [] }",
         "{\"format\":\"KDS-JSON\",\"formatVersion\":1,\"databases\":[],\"version\":\"7.0.0.2\"}",
-        "{\"format\":\"KDS-JSON\",\"formatVersion\":1,\"databases\":[]}"};
+        "{\"format\":\"KDS-JSON\",\"formatVersion\":1,\"databases\":[]}",
+        "{\"format\":\"KDS-JSON\",\"engine\":\"a\\\"version\\\":\\\"9\",\"version\":\"7.0.0.3\",\"formatVersion\":1,\"databases\":[]}",
+        "{\"format\":\"KDS-JSON\",\"version\":\"7.0.0.4\",\"version\":\"7.0.0.5\",\"formatVersion\":1,\"databases\":[]}"};
     for (const QByteArray &text : texts) {
         const QString path = dir.filePath(QStringLiteral("hand.json"));
         QFile hand(path);
         QVERIFY(hand.open(QIODevice::WriteOnly | QIODevice::Truncate));
         hand.write(text);
         hand.close();
-        QCOMPARE(KDSModelFile::readVersion(path), KDSModelFile::load(path).version());
+        QString loaded = QStringLiteral("refused");
+        try {
+            loaded = KDSModelFile::load(path).version();
+        } catch (const KDSException &) {
+        }
+        // a text the loader refuses may still show a version at its start: only loadable ones compare
+        if (loaded != QLatin1String("refused"))
+            QCOMPARE(KDSModelFile::readVersion(path), loaded);
     }
     QCOMPARE(PRXFileUtils::getProjVersionInfo(dir.filePath(QStringLiteral("none"))), QString());
     // a damaged body still gives the version; a cut header or version text is refused
