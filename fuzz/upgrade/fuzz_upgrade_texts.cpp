@@ -81,9 +81,17 @@ void fuzzPeriodText(const QString &text)
     }
 }
 
-void fuzzVersion(const QByteArray &bytes)
+const QString &scratchFile()
 {
     static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_upgrade_texts.%1.KDS").arg(::getpid());
+    return path;
+}
+
+void fuzzVersion(const QByteArray &bytes)
+{
+    static const bool removedAtExit = std::atexit([] { QFile::remove(scratchFile()); }) == 0;
+    Q_UNUSED(removedAtExit)
+    const QString &path = scratchFile();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;

@@ -409,7 +409,9 @@ void TestModelHandlers::periodTextMigration_data()
     QTest::newRow("no comma skipped") << "3A;1|" << none << none << "";
     QTest::newRow("appended to a row's text") << "3,A;1|" << none << "3=Z;9" << "3=Z;9|A;1";
     QTest::newRow("empty text") << "" << none << none << "";
-    QTest::newRow("empty rest") << "3,|" << none << "3=Z;9" << "3=Z;9|";
+    QTest::newRow("empty rest") << "3,|" << none << "3=Z;9" << "3=Z;9";
+    QTest::newRow("empty rest makes its row") << "4,|" << none << none << "4=";
+    QTest::newRow("empty rest before a value") << "3,|3,z|" << none << none << "3=z";
     QTest::newRow("no version: not repaired") << "01,A;5|" << none << none << "1=A;5";
     QTest::newRow("other version: not repaired") << "01,A;5|" << "5.2300.2.528" << none << "1=A;5";
     QTest::newRow("repaired version") << "2,A;1|01,A;5|10,A;3|2,A;4|" << "5.2300.2.527" << none << "10=A;3 2=A;4";
