@@ -89,8 +89,6 @@ const QString &scratchFile()
 
 void fuzzVersion(const QByteArray &bytes)
 {
-    static const bool removedAtExit = std::atexit([] { QFile::remove(scratchFile()); }) == 0;
-    Q_UNUSED(removedAtExit)
     const QString &path = scratchFile();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -104,14 +102,15 @@ void fuzzVersion(const QByteArray &bytes)
         loads = true;
     } catch (const KDSException &) {
     }
+    bool same = true;
     try {
-        const QString version = KDSModelFile::readVersion(path);
-        if (loads && version != loaded)
-            std::abort();
+        same = !loads || KDSModelFile::readVersion(path) == loaded;
     } catch (const KDSException &) {
-        if (loads)
-            std::abort();
+        same = !loads;
     }
+    QFile::remove(path);
+    if (!same)
+        std::abort();
 }
 
 } // namespace
