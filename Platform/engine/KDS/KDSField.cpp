@@ -7,7 +7,7 @@
 
 namespace {
 
-kdsp::RecordData &checked(const QSharedPointer<kdsp::RecordData> &d, int index)
+kdsp::RecordData &checked(const kdsp::RecordPtr &d, int index)
 {
     if (!d || index < 0 || index >= d->schema->fields.size())
         throw KDSException(QStringLiteral("operation on a null field"));
@@ -15,6 +15,14 @@ kdsp::RecordData &checked(const QSharedPointer<kdsp::RecordData> &d, int index)
 }
 
 } // namespace
+
+KDSField::KDSField() noexcept = default;
+KDSField::KDSField(const kdsp::RecordPtr &record, int index) : d(record), m_index(index) {}
+KDSField::KDSField(const KDSField &other) = default;
+KDSField::KDSField(KDSField &&other) noexcept = default;
+KDSField &KDSField::operator=(const KDSField &other) = default;
+KDSField &KDSField::operator=(KDSField &&other) noexcept = default;
+KDSField::~KDSField() = default;
 
 QString KDSField::name() const
 {

@@ -4,11 +4,15 @@
 #include "kds_export.h"
 
 #include <QByteArray>
-#include <QSharedPointer>
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <QVariant>
 
-namespace kdsp { struct RecordData; }
+namespace kdsp {
+struct RecordData;
+// a record carries its own count of references, so its handles need no block beside it
+using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
+}
 class KDSRecord;
 class KDSTable;
 
@@ -18,8 +22,14 @@ class KDSTable;
 class KDS_EXPORT KDSField
 {
 public:
-    KDSField() = default;
-    KDSField(const QSharedPointer<kdsp::RecordData> &record, int index) : d(record), m_index(index) {}
+    // out of line: the count they move lives in the private record
+    KDSField() noexcept;
+    KDSField(const kdsp::RecordPtr &record, int index);
+    KDSField(const KDSField &other);
+    KDSField(KDSField &&other) noexcept;
+    KDSField &operator=(const KDSField &other);
+    KDSField &operator=(KDSField &&other) noexcept;
+    ~KDSField();
 
     bool isValid() const { return d && m_index >= 0; }
     explicit operator bool() const { return isValid(); }
@@ -63,6 +73,6 @@ public:
     bool operator!=(const KDSField &other) const { return !(*this == other); }
 
 private:
-    QSharedPointer<kdsp::RecordData> d;
+    kdsp::RecordPtr d;
     int m_index = -1;
 };

@@ -3,11 +3,15 @@
 #include "UXCData.h"
 #include "kds_export.h"
 
-#include <QSharedPointer>
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <QVariant>
 
-namespace kdsp { struct RecordData; }
+namespace kdsp {
+struct RecordData;
+// a record carries its own count of references, so its handles need no block beside it
+using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
+}
 class KDSField;
 class KDSModel;
 class KDSRecordList;
@@ -18,8 +22,14 @@ class KDSTable;
 class KDS_EXPORT KDSRecord
 {
 public:
-    KDSRecord() = default;
-    explicit KDSRecord(const QSharedPointer<kdsp::RecordData> &data) : d(data) {}
+    // out of line: the count they move lives in the private record
+    KDSRecord() noexcept;
+    explicit KDSRecord(const kdsp::RecordPtr &data);
+    KDSRecord(const KDSRecord &other);
+    KDSRecord(KDSRecord &&other) noexcept;
+    KDSRecord &operator=(const KDSRecord &other);
+    KDSRecord &operator=(KDSRecord &&other) noexcept;
+    ~KDSRecord();
 
     bool isNull() const { return !d; }
     bool isValid() const { return !isNull(); }
@@ -77,8 +87,8 @@ public:
 
     bool operator==(const KDSRecord &other) const { return d == other.d; }
     bool operator!=(const KDSRecord &other) const { return d != other.d; }
-    QSharedPointer<kdsp::RecordData> data() const { return d; }
+    kdsp::RecordPtr data() const;
 
 private:
-    QSharedPointer<kdsp::RecordData> d;
+    kdsp::RecordPtr d;
 };

@@ -52,6 +52,9 @@ private Q_SLOTS:
     void assignCopiesByName();
     void assignIntoAStoredRecord();
     void fieldAssign();
+    void handlesFollowTheirRecord_data();
+    void handlesFollowTheirRecord();
+    void handlesShareOneRecord();
 };
 
 void tst_KDSRecord::fieldsByNameIgnoreCaseAndByPosition()
@@ -512,3 +515,125 @@ void tst_KDSRecord::fieldAssign()
 
 QTEST_GUILESS_MAIN(tst_KDSRecord)
 #include "tst_kdsrecord.moc"
+
+void tst_KDSRecord::handlesFollowTheirRecord_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("recNo"); // of the kept record afterwards, -1 for out of every table
+
+    QTest::newRow("a row inserted in front") << QStringLiteral("insert") << 3;
+    QTest::newRow("an earlier row removed") << QStringLiteral("remove earlier") << 1;
+    QTest::newRow("removed") << QStringLiteral("remove") << -1;
+    QTest::newRow("removal undone") << QStringLiteral("remove, undo") << 2;
+    QTest::newRow("removal undone and redone") << QStringLiteral("remove, undo, redo") << -1;
+    QTest::newRow("removal cancelled") << QStringLiteral("remove in a bracket, cancel") << 2;
+    QTest::newRow("moved") << QStringLiteral("move") << 4;
+    QTest::newRow("move undone") << QStringLiteral("move, undo") << 2;
+    QTest::newRow("sorted") << QStringLiteral("sort") << 0;
+    QTest::newRow("cleared and undone") << QStringLiteral("clear, undo") << 2;
+    // the table leaves its database and lives on with its rows (the journal and a handle hold it)
+    QTest::newRow("its table dropped") << QStringLiteral("drop table") << 2;
+    // the model, its journal and its tables go: the record is out of every table
+    QTest::newRow("its model dropped") << QStringLiteral("drop model") << -1;
+}
+
+// A handle stays on its record, whatever happens to the rows around it, and keeps the record alive
+// once nothing else does: the record, its fields and its nested rows stay readable and writable.
+void tst_KDSRecord::handlesFollowTheirRecord()
+{
+    QFETCH(QString, change);
+    QFETCH(int, recNo);
+
+    KDSModel model = bidModel();
+    KDSDatabase db = model.find(QStringLiteral("BusinessDB"));
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    for (int i = 0; i < 5; ++i)
+        addNode(nodes, QStringLiteral("n%1").arg(i)).setValue(QStringLiteral("Amount"), i == 2 ? 10.0 : i);
+    KDSRecord kept = nodes.record(2);
+    const int id = kept.id();
+    KDSField name = kept.field(QStringLiteral("Name"));
+    KDSTable info = kept.field(QStringLiteral("PrjInfo")).asTable();
+    KDSRecord infoRow = info.newRecord();
+    infoRow.setValue(QStringLiteral("Code"), QStringLiteral("c"));
+    info.append(infoRow);
+    info = KDSTable();
+
+    if (change == QLatin1String("insert")) {
+        KDSRecord front = nodes.newRecord();
+        nodes.insert(0, front);
+    } else if (change == QLatin1String("remove earlier")) {
+        nodes.remove(0);
+    } else if (change.startsWith(QLatin1String("remove in a bracket"))) {
+        model.beginUpdate();
+        nodes.remove(kept);
+        model.cancelUpdate();
+    } else if (change.startsWith(QLatin1String("remove"))) {
+        nodes.remove(kept);
+    } else if (change.startsWith(QLatin1String("move"))) {
+        nodes.move(2, 4);
+    } else if (change == QLatin1String("sort")) {
+        nodes.sort(QStringLiteral("Amount DESC")); // 10, 4, 3, 1, 0
+    } else if (change.startsWith(QLatin1String("clear"))) {
+        nodes.clear();
+    } else if (change == QLatin1String("drop table")) {
+        db.removeTable(QStringLiteral("BidNode"));
+        QVERIFY(nodes.database().isNull());
+    } else if (change == QLatin1String("drop model")) {
+        nodes = KDSTable();
+        db = KDSDatabase();
+        model = KDSModel();
+    }
+    if (change.contains(QLatin1String("undo")))
+        QVERIFY(model.undo());
+    if (change.contains(QLatin1String("redo")))
+        QVERIFY(model.redo());
+
+    QCOMPARE(kept.recNo(), recNo);
+    QCOMPARE(kept.id(), id);
+    if (recNo >= 0) {
+        QCOMPARE(kept.table(), nodes);
+        QCOMPARE(nodes.record(recNo), kept);
+        QCOMPARE(nodes.findByID(id), kept);
+    } else {
+        QVERIFY(kept.table().isNull());
+        if (!nodes.isNull())
+            QVERIFY(nodes.findByID(id).isNull());
+    }
+    QCOMPARE(name.asString(), QStringLiteral("n2"));
+    name.setAsString(QStringLiteral("renamed"));
+    QCOMPARE(kept.asString(QStringLiteral("Name")), QStringLiteral("renamed"));
+    // the nested row stays in its table, which stays with its owner
+    QCOMPARE(infoRow.recNo(), 0);
+    QCOMPARE(infoRow.table().ownerField().record(), kept);
+    QCOMPARE(infoRow.asString(QStringLiteral("Code")), QStringLiteral("c"));
+    QCOMPARE(kept.field(QStringLiteral("PrjInfo")).asTable().record(0), infoRow);
+}
+
+// Handles made at different times of one record are equal, and the last one to go frees it (the
+// sanitizer build finds a record freed twice or never).
+void tst_KDSRecord::handlesShareOneRecord()
+{
+    KDSRecord kept;
+    KDSField field;
+    {
+        KDSModel model = bidModel();
+        KDSTable nodes = table(model, QStringLiteral("BidNode"));
+        KDSRecord first = addNode(nodes, QStringLiteral("a"));
+        QCOMPARE(nodes.findByID(first.id()), first);
+        QCOMPARE(nodes.record(0), first);
+        kept = nodes.createRecordList(QString()).records().value(0);
+        QCOMPARE(kept, first);
+        field = nodes.findByID(first.id()).field(QStringLiteral("Name"));
+        KDSRecord copy = kept;
+        KDSRecord moved = std::move(copy);
+        QVERIFY(copy.isNull());
+        QCOMPARE(moved, first);
+        moved = kept;
+        kept = moved;
+        QCOMPARE(field.record(), kept);
+    }
+    QCOMPARE(kept.recNo(), -1);
+    QCOMPARE(field.asString(), QStringLiteral("a"));
+    kept = KDSRecord();
+    QCOMPARE(field.record().asString(QStringLiteral("Name")), QStringLiteral("a"));
+}

@@ -6,8 +6,10 @@
 // the model's journal (journal/KDSJournal_p.h), which keeps it for cancelUpdate and undo and fires the
 // sinks attached to the table.
 //
-// Handles hold a QSharedPointer to one of these;
-// owners hold their children strongly and children point back with raw pointers, which the owner
+// Handles hold a QSharedPointer to one of these, or, for records, a RecordPtr: a record carries its
+// own count of references (the rows of its table, handles, journal entries), so that it needs no
+// control block beside it and a handle can be made from the bare record. Owners hold their children
+// strongly and children point back with raw pointers, which the owner
 // clears when it dies or lets a child go, so a handle that outlives its owner sees a detached object
 // instead of a dangling one. Nothing here is global: different models may be used on different
 // threads at once.
@@ -18,7 +20,9 @@
 #include "core/KDSTableIndex_p.h"
 
 #include <QEnableSharedFromThis>
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
+#include <QSharedData>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -92,19 +96,25 @@ struct TableSchemaData
     QSharedPointer<TableSchemaData> clone() const;
 };
 
-struct RecordData : QEnableSharedFromThis<RecordData>
+struct RecordData : QSharedData
 {
     /// A new record with cellCount empty cells, made in one block with room for the schema's cells.
-    static QSharedPointer<RecordData> create(const QSharedPointer<TableSchemaData> &schema, int cellCount);
+    static RecordPtr create(const QSharedPointer<TableSchemaData> &schema, int cellCount);
 
     explicit RecordData(const QSharedPointer<TableSchemaData> &s) : schema(s) {}
     ~RecordData();
     RecordData(const RecordData &) = delete;
     RecordData &operator=(const RecordData &) = delete;
+    // the block create made holds the cells' room too; the last RecordPtr frees it here
+    static void operator delete(void *block) { ::operator delete(block); }
 
+    /// A new reference to this record (a handle, a journal entry), made from the bare record.
+    RecordPtr handle() const { return RecordPtr(const_cast<RecordData *>(this)); }
+
+    // in this order the members fill the record without a gap after the count: 56 bytes before the cells
+    int id = -1;                 // an id below 1 is unset: the table gives one on insertion
     TableData *table = nullptr;  // owning table, null while detached
     QSharedPointer<TableSchemaData> schema;
-    int id = -1;                 // an id below 1 is unset: the table gives one on insertion
     int tag = 0;
     mutable int positionHint = -1;
     CellArray cells;
@@ -135,7 +145,7 @@ struct TableData : QEnableSharedFromThis<TableData>
     int tag = 0;
     int localNextId = 1;
     int ownerFieldIndex = -1;           // for a nested table
-    QVector<QSharedPointer<RecordData>> rows;
+    QVector<RecordPtr> rows;
     IdIndex byId{&rows};
     std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
     // Most tables are nested tables of a few rows that nobody looks up by value: their indexes with
@@ -159,11 +169,11 @@ struct TableData : QEnableSharedFromThis<TableData>
     int allocateId();
     /// Keeps the id counters above an id that is now in use (also of every nested row of the record).
     void noteIdsInUse(const RecordData &record);
-    void insertRow(int position, const QSharedPointer<RecordData> &record);
-    QSharedPointer<RecordData> takeRow(int position);
+    void insertRow(int position, const RecordPtr &record);
+    RecordPtr takeRow(int position);
     void moveRow(int from, int to);
     /// Puts the rows into a new order (a permutation of the current rows, as sorting makes).
-    void reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder);
+    void reorderRows(const QVector<RecordPtr> &newOrder);
     void clearRows();
     /// Every other row change calls this (moves, sorts, clears), the journal's reverts included.
     void dropIndexes()
@@ -223,7 +233,7 @@ struct ModelData : QEnableSharedFromThis<ModelData>
 /// Deep copies that keep ids. The copy is detached; nested tables are copied row by row. The copy
 /// uses the given schema, which must have the source's layout (the source's own, or a clone of it).
 QSharedPointer<TableData> cloneTable(const TableData &source, const QSharedPointer<TableSchemaData> &schema);
-QSharedPointer<RecordData> cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema);
+RecordPtr cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema);
 
 /// Converts a value to the field's type; throws KDSException when it cannot be stored there.
 QVariant convertForField(const FieldSchemaData &field, const QVariant &value);

@@ -7,7 +7,7 @@
 // nested table holds one of these, so the state of the slots sits behind one pointer that stays null
 // until the slots are made: the index costs a small table two pointers.
 
-#include <QSharedPointer>
+#include <QExplicitlySharedDataPointer>
 #include <QVector>
 
 #include <memory>
@@ -15,11 +15,12 @@
 namespace kdsp {
 
 struct RecordData;
+using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
 
 class IdIndex
 {
 public:
-    using Rows = QVector<QSharedPointer<RecordData>>;
+    using Rows = QVector<RecordPtr>;
     static constexpr int c_nScanned = 8;
 
     /// rows are the table's, which outlive the index.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSharedPointer>
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -10,12 +10,13 @@ class KDSRecordFilterEvent;
 namespace kdsp {
 
 struct RecordData;
+using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
 struct TableData;
 
 /// The rows that pass the filter (every row for an empty filter) and then the callback, in table
 /// order. Throws KDSException for a bad filter, before any callback runs.
-QVector<QSharedPointer<RecordData>> selectRows(const TableData &table, const QString &filter,
-                                               KDSRecordFilterEvent *accept);
+QVector<RecordPtr> selectRows(const TableData &table, const QString &filter,
+                             KDSRecordFilterEvent *accept);
 
 /// The first row from position `from` whose key fields (names joined by ";") equal the values (one
 /// value, or a list with one value per key field); null when none does.

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QSharedPointer>
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <QVector>
 
 namespace kdsp {
 
 struct RecordData;
+using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
 struct TableSchemaData;
 
 /// Sort keys: field names joined by ";", each optionally followed by " DESC" or " ASC"; "@Tag" is the
@@ -19,7 +20,7 @@ public:
     SortKeys(const TableSchemaData &schema, const QString &keys);
 
     /// Sorts stably (records with equal keys keep their order); answers whether the order changed.
-    bool sort(QVector<QSharedPointer<RecordData>> &rows) const;
+    bool sort(QVector<RecordPtr> &rows) const;
 
 private:
     struct Key

@@ -504,7 +504,7 @@ private:
             const qint32 id = i32();
             if (id < 1)
                 m_a.fail(QStringLiteral("the id %1 is not positive").arg(id));
-            const QSharedPointer<RecordData> record = m_a.appendRecord(table, id, fieldCount);
+            const RecordPtr record = m_a.appendRecord(table, id, fieldCount);
             for (int i = 0; i < fieldCount; ++i) {
                 if (i == schema.primaryKeyIndex)
                     continue;

@@ -541,7 +541,7 @@ private:
             }
             // cells after the last named field stay unmade; the engine makes them when written
             m_a.chargeCells(cellCount + 1);
-            const QSharedPointer<RecordData> record = m_a.appendRecord(table, id, cellCount);
+            const RecordPtr record = m_a.appendRecord(table, id, cellCount);
             for (size_t i = 0; i < indexes.size(); ++i)
                 readCell(*record, indexes[i], values[i], trials.data() + 2 * indexes[i]);
         }

@@ -125,7 +125,7 @@ void ModelAssembler::chargeCells(qint64 cells)
         fail(QStringLiteral("the rows ask for more fields than a file of this size can hold"));
 }
 
-QSharedPointer<RecordData> ModelAssembler::appendRecord(TableData &table, int id, int cellCount)
+RecordPtr ModelAssembler::appendRecord(TableData &table, int id, int cellCount)
 {
     auto record = RecordData::create(table.schema, cellCount);
     if (id < 1 && id != -1)

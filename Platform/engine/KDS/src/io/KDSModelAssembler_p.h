@@ -39,7 +39,7 @@ public:
     void chargeCells(qint64 cells);
 
     /// A new record of the table (cells left to the caller), id checked; inserted at the end.
-    QSharedPointer<RecordData> appendRecord(TableData &table, int id, int cellCount);
+    RecordPtr appendRecord(TableData &table, int id, int cellCount);
     /// The nested table of a kind-7 field of a record that is being read.
     TableData &nestedTable(RecordData &record, int fieldIndex);
 
