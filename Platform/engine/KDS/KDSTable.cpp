@@ -43,7 +43,7 @@ KDSDatabase KDSTable::database() const
 
 KDSTableSchema KDSTable::schema() const
 {
-    return KDSTableSchema(d ? d->schema : QSharedPointer<kdsp::TableSchemaData>());
+    return KDSTableSchema(d ? d->schema : kdsp::SchemaPtr());
 }
 
 KDSField KDSTable::ownerField() const

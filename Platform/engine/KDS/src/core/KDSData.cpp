@@ -35,7 +35,7 @@ QSharedPointer<FieldSchemaData> TableSchemaData::addField(const QString &name, K
     field->kind = kind;
     field->index = fields.size();
     if (kind == fkTable)
-        field->nested = QSharedPointer<TableSchemaData>::create();
+        field->nested = SchemaPtr(new TableSchemaData);
     fields.append(field);
     byName.insert(name, field->index);
     byFoldedName.insert(folded, field->index);
@@ -50,9 +50,9 @@ void TableSchemaData::setPrimaryKey(const QString &name)
     primaryKeyIndex = name.isEmpty() ? -1 : indexOf(name);
 }
 
-QSharedPointer<TableSchemaData> TableSchemaData::clone() const
+SchemaPtr TableSchemaData::clone() const
 {
-    auto copy = QSharedPointer<TableSchemaData>::create();
+    auto copy = SchemaPtr(new TableSchemaData);
     copy->byName = byName;
     copy->byFoldedName = byFoldedName;
     copy->primaryKey = primaryKey;
@@ -73,16 +73,17 @@ QSharedPointer<TableSchemaData> TableSchemaData::clone() const
 
 // ---- records ------------------------------------------------------------------------------------
 
-RecordPtr RecordData::create(const QSharedPointer<TableSchemaData> &schema, int cellCount)
+RecordPtr RecordData::create(const SchemaPtr &schema, int cellCount)
 {
     // one block holds the record and the room for its cells (RecordData::operator delete frees it)
-    const size_t room = static_cast<size_t>(qMax(schema->fields.size(), cellCount));
+    // room for one cell at least, which holds the address of cells that outgrow it
+    const size_t room = static_cast<size_t>(qMax(1, qMax(schema->fields.size(), cellCount)));
     static_assert(sizeof(RecordData) % alignof(FieldCell) == 0, "the cells follow the record");
-    static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 56, "a record is 56 bytes before its cells");
+    static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 40, "a record is 40 bytes before its cells");
     void *block = ::operator new(sizeof(RecordData) + room * sizeof(FieldCell));
-    RecordPtr record(new (block) RecordData(schema));
-    if (room > 0)
-        record->cells.useRoom(static_cast<unsigned char *>(block) + sizeof(RecordData), static_cast<unsigned>(room));
+    RecordPtr record(new (block) RecordData(schema, static_cast<unsigned>(room)));
+    // the cell array finds its room right after itself: it must end where the record does
+    Q_ASSERT(reinterpret_cast<unsigned char *>(&record->cells + 1) == static_cast<unsigned char *>(block) + sizeof(RecordData));
     record->cells.resize(static_cast<size_t>(qMax(0, cellCount)));
     return record;
 }
@@ -119,7 +120,7 @@ QSharedPointer<TableData> RecordData::nestedTable(int index)
     if (!cell.nested()) {
         const auto &field = schema->fields.at(index);
         if (!field->nested)
-            field->nested = QSharedPointer<TableSchemaData>::create();
+            field->nested = SchemaPtr(new TableSchemaData);
         auto made = QSharedPointer<TableData>::create(field->nested);
         made->name = field->name;
         made->ownerRecord = this;
@@ -372,7 +373,7 @@ ModelData::~ModelData()
 
 // ---- deep copies --------------------------------------------------------------------------------
 
-RecordPtr cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema)
+RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema)
 {
     auto copy = RecordData::create(schema, static_cast<int>(source.cells.size()));
     copy->id = source.id;
@@ -396,7 +397,7 @@ RecordPtr cloneRecord(const RecordData &source, const QSharedPointer<TableSchema
     return copy;
 }
 
-QSharedPointer<TableData> cloneTable(const TableData &source, const QSharedPointer<TableSchemaData> &schema)
+QSharedPointer<TableData> cloneTable(const TableData &source, const SchemaPtr &schema)
 {
     auto copy = QSharedPointer<TableData>::create(schema);
     copy->nameSpace = source.nameSpace;

@@ -40,6 +40,7 @@ class ExprCache;
 constexpr int c_nKDSMaxRecordID = 2147483647;
 
 struct TableSchemaData;
+using SchemaPtr = QExplicitlySharedDataPointer<TableSchemaData>;
 struct TableData;
 struct DatabaseData;
 struct ModelData;
@@ -61,7 +62,7 @@ struct FieldSchemaData
     KDSFieldKind kind = fkData;
     QString masterTable;                     // full name of the referenced table, empty for none
     QString nullExpr;                        // kind 6: the value while the stored data is null
-    QSharedPointer<TableSchemaData> nested;  // kind 7: schema of the nested table
+    SchemaPtr nested;  // kind 7: schema of the nested table
     int index = -1;
 };
 
@@ -75,7 +76,7 @@ struct MacroDefData
     QString remark;
 };
 
-struct TableSchemaData
+struct TableSchemaData : QSharedData
 {
     QVector<QSharedPointer<FieldSchemaData>> fields;
     QHash<QString, int> byName;        // exact spelling
@@ -93,15 +94,14 @@ struct TableSchemaData
     QSharedPointer<FieldSchemaData> addField(const QString &name, KDSDataType type, KDSFieldKind kind);
     void setPrimaryKey(const QString &name);
     /// A deep copy: nested schemas and macros are copied too.
-    QSharedPointer<TableSchemaData> clone() const;
+    SchemaPtr clone() const;
 };
 
 struct RecordData : QSharedData
 {
     /// A new record with cellCount empty cells, made in one block with room for the schema's cells.
-    static RecordPtr create(const QSharedPointer<TableSchemaData> &schema, int cellCount);
+    static RecordPtr create(const SchemaPtr &schema, int cellCount);
 
-    explicit RecordData(const QSharedPointer<TableSchemaData> &s) : schema(s) {}
     ~RecordData();
     RecordData(const RecordData &) = delete;
     RecordData &operator=(const RecordData &) = delete;
@@ -111,13 +111,17 @@ struct RecordData : QSharedData
     /// A new reference to this record (a handle, a journal entry), made from the bare record.
     RecordPtr handle() const { return RecordPtr(const_cast<RecordData *>(this)); }
 
-    // in this order the members fill the record without a gap after the count: 56 bytes before the cells
+    // in this order the members fill the record without a gap after the count: 40 bytes before the cells
     int id = -1;                 // an id below 1 is unset: the table gives one on insertion
     TableData *table = nullptr;  // owning table, null while detached
-    QSharedPointer<TableSchemaData> schema;
+    SchemaPtr schema;
     int tag = 0;
     mutable int positionHint = -1;
-    CellArray cells;
+    CellArray cells;             // last: the room for the cells follows the record
+
+private:
+    RecordData(const SchemaPtr &s, unsigned room) : schema(s), cells(room) {}
+public:
 
     const FieldCell *cellAt(int index) const;
     FieldCell &cellForWrite(int index);
@@ -131,14 +135,14 @@ struct RecordData : QSharedData
 
 struct TableData : QEnableSharedFromThis<TableData>
 {
-    explicit TableData(const QSharedPointer<TableSchemaData> &s) : schema(s) {}
+    explicit TableData(const SchemaPtr &s) : schema(s) {}
     ~TableData();
     TableData(const TableData &) = delete;
     TableData &operator=(const TableData &) = delete;
 
     DatabaseData *database = nullptr;  // for a table of a database
     RecordData *ownerRecord = nullptr; // for a nested table
-    QSharedPointer<TableSchemaData> schema;
+    SchemaPtr schema;
     QString nameSpace;
     QString name;
     int kind = 0;
@@ -232,8 +236,8 @@ struct ModelData : QEnableSharedFromThis<ModelData>
 
 /// Deep copies that keep ids. The copy is detached; nested tables are copied row by row. The copy
 /// uses the given schema, which must have the source's layout (the source's own, or a clone of it).
-QSharedPointer<TableData> cloneTable(const TableData &source, const QSharedPointer<TableSchemaData> &schema);
-RecordPtr cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema);
+QSharedPointer<TableData> cloneTable(const TableData &source, const SchemaPtr &schema);
+RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema);
 
 /// Converts a value to the field's type; throws KDSException when it cannot be stored there.
 QVariant convertForField(const FieldSchemaData &field, const QVariant &value);

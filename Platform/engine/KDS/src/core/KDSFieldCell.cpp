@@ -326,38 +326,41 @@ void FieldCell::swapContent(QVariant &data, QString &expr)
 
 CellArray::~CellArray()
 {
+    FieldCell *heap = m_inPlace ? nullptr : cells();
     destroyCells();
-    if (!m_inPlace)
-        ::operator delete(m_cells);
+    ::operator delete(heap);
 }
 
 void CellArray::destroyCells()
 {
+    FieldCell *at = cells();
     for (unsigned i = 0; i < m_size; ++i)
-        m_cells[i].~FieldCell();
+        at[i].~FieldCell();
 }
 
 void CellArray::resize(size_t size)
 {
     if (size == m_size)
         return;
+    FieldCell *const old = cells();
     if (size <= m_capacity) {
         for (size_t i = size; i < m_size; ++i)
-            m_cells[i].~FieldCell();
+            old[i].~FieldCell();
         for (size_t i = m_size; i < size; ++i)
-            new (m_cells + i) FieldCell();
+            new (old + i) FieldCell();
         m_size = static_cast<unsigned>(size);
         return;
     }
-    auto *cells = static_cast<FieldCell *>(::operator new(size * sizeof(FieldCell)));
+    auto *moved = static_cast<FieldCell *>(::operator new(size * sizeof(FieldCell)));
     for (size_t i = 0; i < m_size; ++i)
-        new (cells + i) FieldCell(std::move(m_cells[i]));
+        new (moved + i) FieldCell(std::move(old[i]));
     for (size_t i = m_size; i < size; ++i)
-        new (cells + i) FieldCell();
+        new (moved + i) FieldCell();
     destroyCells();
     if (!m_inPlace)
-        ::operator delete(m_cells);
-    m_cells = cells;
+        ::operator delete(old);
+    // the room is free now: it keeps the address of the cells
+    std::memcpy(room(), &moved, sizeof moved);
     m_size = static_cast<unsigned>(size);
     m_capacity = static_cast<unsigned>(size);
     m_inPlace = false;

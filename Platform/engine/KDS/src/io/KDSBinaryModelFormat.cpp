@@ -316,7 +316,7 @@ public:
                 const QString tableName = str();
                 const qint32 kind = i32();
                 m_a.enter("table", nameSpace.isEmpty() ? tableName : nameSpace % QLatin1Char(':') % tableName);
-                auto schema = QSharedPointer<TableSchemaData>::create();
+                auto schema = SchemaPtr(new TableSchemaData);
                 readSchema(*schema, 1);
                 TableData &table = m_a.addTable(database, nameSpace, tableName, kind, schema);
                 readRows(table, u32());

@@ -72,7 +72,7 @@ DatabaseData &ModelAssembler::addDatabase(const QString &name)
 }
 
 TableData &ModelAssembler::addTable(DatabaseData &database, const QString &nameSpace, const QString &name, int kind,
-                                    const QSharedPointer<TableSchemaData> &schema)
+                                    const SchemaPtr &schema)
 {
     // the rules of KDSDatabase::addTable, with a set instead of its linear search
     if (name.trimmed().isEmpty() || name.contains(QLatin1Char(':')) || nameSpace.contains(QLatin1Char(':')))

@@ -29,7 +29,7 @@ public:
 
     DatabaseData &addDatabase(const QString &name);
     TableData &addTable(DatabaseData &database, const QString &nameSpace, const QString &name, int kind,
-                        const QSharedPointer<TableSchemaData> &schema);
+                        const SchemaPtr &schema);
     FieldSchemaData &addField(TableSchemaData &schema, const QString &name, KDSDataType type, int kind);
     void setPrimaryKey(TableSchemaData &schema, const QString &name);
     /// Refuses a count that would need more than the input holds: a row or a cell takes at least
