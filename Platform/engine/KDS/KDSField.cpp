@@ -16,14 +16,6 @@ kdsp::RecordData &checked(const kdsp::RecordPtr &d, int index)
 
 } // namespace
 
-KDSField::KDSField() noexcept = default;
-KDSField::KDSField(const kdsp::RecordPtr &record, int index) : d(record), m_index(index) {}
-KDSField::KDSField(const KDSField &other) = default;
-KDSField::KDSField(KDSField &&other) noexcept = default;
-KDSField &KDSField::operator=(const KDSField &other) = default;
-KDSField &KDSField::operator=(KDSField &&other) noexcept = default;
-KDSField::~KDSField() = default;
-
 QString KDSField::name() const
 {
     return isValid() ? d->schema->fields.at(m_index)->name : QString();

@@ -1,18 +1,13 @@
 #pragma once
 
 #include "KDSFieldSchema.h"
+#include "KDSRecordPtr.h"
 #include "kds_export.h"
 
 #include <QByteArray>
-#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <QVariant>
 
-namespace kdsp {
-struct RecordData;
-// a record carries its own count of references, so its handles need no block beside it
-using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
-}
 class KDSRecord;
 class KDSTable;
 
@@ -22,14 +17,8 @@ class KDSTable;
 class KDS_EXPORT KDSField
 {
 public:
-    // out of line: the count they move lives in the private record
-    KDSField() noexcept;
-    KDSField(const kdsp::RecordPtr &record, int index);
-    KDSField(const KDSField &other);
-    KDSField(KDSField &&other) noexcept;
-    KDSField &operator=(const KDSField &other);
-    KDSField &operator=(KDSField &&other) noexcept;
-    ~KDSField();
+    KDSField() = default;
+    KDSField(const kdsp::RecordPtr &record, int index) : d(record), m_index(index) {}
 
     bool isValid() const { return d && m_index >= 0; }
     explicit operator bool() const { return isValid(); }

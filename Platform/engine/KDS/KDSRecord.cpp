@@ -50,15 +50,6 @@ void collectDetails(const kdsp::TableData &detail, int linkIndex, int id, bool r
 
 } // namespace
 
-KDSRecord::KDSRecord() noexcept = default;
-KDSRecord::KDSRecord(const kdsp::RecordPtr &data) : d(data) {}
-KDSRecord::KDSRecord(const KDSRecord &other) = default;
-KDSRecord::KDSRecord(KDSRecord &&other) noexcept = default;
-KDSRecord &KDSRecord::operator=(const KDSRecord &other) = default;
-KDSRecord &KDSRecord::operator=(KDSRecord &&other) noexcept = default;
-KDSRecord::~KDSRecord() = default;
-kdsp::RecordPtr KDSRecord::data() const { return d; }
-
 int KDSRecord::id() const { return d ? d->id : -1; }
 int KDSRecord::tag() const { return d ? d->tag : 0; }
 void KDSRecord::setTag(int tag) { if (d) d->tag = tag; }

@@ -1,17 +1,12 @@
 #pragma once
 
 #include "UXCData.h"
+#include "KDSRecordPtr.h"
 #include "kds_export.h"
 
-#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <QVariant>
 
-namespace kdsp {
-struct RecordData;
-// a record carries its own count of references, so its handles need no block beside it
-using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
-}
 class KDSField;
 class KDSModel;
 class KDSRecordList;
@@ -22,14 +17,8 @@ class KDSTable;
 class KDS_EXPORT KDSRecord
 {
 public:
-    // out of line: the count they move lives in the private record
-    KDSRecord() noexcept;
-    explicit KDSRecord(const kdsp::RecordPtr &data);
-    KDSRecord(const KDSRecord &other);
-    KDSRecord(KDSRecord &&other) noexcept;
-    KDSRecord &operator=(const KDSRecord &other);
-    KDSRecord &operator=(KDSRecord &&other) noexcept;
-    ~KDSRecord();
+    KDSRecord() = default;
+    explicit KDSRecord(const kdsp::RecordPtr &data) : d(data) {}
 
     bool isNull() const { return !d; }
     bool isValid() const { return !isNull(); }
@@ -87,7 +76,7 @@ public:
 
     bool operator==(const KDSRecord &other) const { return d == other.d; }
     bool operator!=(const KDSRecord &other) const { return d != other.d; }
-    kdsp::RecordPtr data() const;
+    kdsp::RecordPtr data() const { return d; }
 
 private:
     kdsp::RecordPtr d;

@@ -88,6 +88,11 @@ RecordPtr RecordData::create(const SchemaPtr &schema, int cellCount)
     return record;
 }
 
+void destroyRecord(RecordCount *record) noexcept
+{
+    delete static_cast<RecordData *>(record);
+}
+
 RecordData::~RecordData()
 {
     for (const FieldCell &cell : cells) {

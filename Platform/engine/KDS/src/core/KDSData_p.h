@@ -6,9 +6,9 @@
 // the model's journal (journal/KDSJournal_p.h), which keeps it for cancelUpdate and undo and fires the
 // sinks attached to the table.
 //
-// Handles hold a QSharedPointer to one of these, or, for records, a RecordPtr: a record carries its
-// own count of references (the rows of its table, handles, journal entries), so that it needs no
-// control block beside it and a handle can be made from the bare record. Owners hold their children
+// Handles hold a QSharedPointer to one of these; records and schemas carry their own count instead
+// (RecordPtr in KDSRecordPtr.h, SchemaPtr), so that a record needs no control block beside it, holds
+// its schema in one pointer, and a handle can be made from the bare record. Owners hold their children
 // strongly and children point back with raw pointers, which the owner
 // clears when it dies or lets a child go, so a handle that outlives its owner sees a detached object
 // instead of a dangling one. Nothing here is global: different models may be used on different
@@ -97,7 +97,7 @@ struct TableSchemaData : QSharedData
     SchemaPtr clone() const;
 };
 
-struct RecordData : QSharedData
+struct RecordData : RecordCount
 {
     /// A new record with cellCount empty cells, made in one block with room for the schema's cells.
     static RecordPtr create(const SchemaPtr &schema, int cellCount);
@@ -105,7 +105,7 @@ struct RecordData : QSharedData
     ~RecordData();
     RecordData(const RecordData &) = delete;
     RecordData &operator=(const RecordData &) = delete;
-    // the block create made holds the cells' room too; the last RecordPtr frees it here
+    // the block create made holds the cells' room too; destroyRecord frees it here
     static void operator delete(void *block) { ::operator delete(block); }
 
     /// A new reference to this record (a handle, a journal entry), made from the bare record.

@@ -7,7 +7,8 @@
 // nested table holds one of these, so the state of the slots sits behind one pointer that stays null
 // until the slots are made: the index costs a small table two pointers.
 
-#include <QExplicitlySharedDataPointer>
+#include "KDSRecordPtr.h"
+
 #include <QVector>
 
 #include <memory>
@@ -15,7 +16,6 @@
 namespace kdsp {
 
 struct RecordData;
-using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
 
 class IdIndex
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QExplicitlySharedDataPointer>
+#include "KDSRecordPtr.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -10,7 +11,6 @@ class KDSRecordFilterEvent;
 namespace kdsp {
 
 struct RecordData;
-using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
 struct TableData;
 
 /// The rows that pass the filter (every row for an empty filter) and then the callback, in table

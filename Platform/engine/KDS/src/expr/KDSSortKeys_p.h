@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QExplicitlySharedDataPointer>
+#include "KDSRecordPtr.h"
+
 #include <QString>
 #include <QVector>
 
 namespace kdsp {
 
 struct RecordData;
-using RecordPtr = QExplicitlySharedDataPointer<RecordData>;
 struct TableSchemaData;
 
 /// Sort keys: field names joined by ";", each optionally followed by " DESC" or " ASC"; "@Tag" is the
