@@ -55,6 +55,7 @@ private Q_SLOTS:
     void handlesFollowTheirRecord_data();
     void handlesFollowTheirRecord();
     void handlesShareOneRecord();
+    void nestedTablesStayWithTheirHandles();
 };
 
 void tst_KDSRecord::fieldsByNameIgnoreCaseAndByPosition()
@@ -636,4 +637,52 @@ void tst_KDSRecord::handlesShareOneRecord()
     QCOMPARE(field.asString(), QStringLiteral("a"));
     kept = KDSRecord();
     QCOMPARE(field.record().asString(QStringLiteral("Name")), QStringLiteral("a"));
+}
+
+// A record holds its nested table in place; handles of the table keep it, with its rows, once the
+// record is gone, and the record's cell gives the same table until the field is emptied.
+void tst_KDSRecord::nestedTablesStayWithTheirHandles()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    KDSRecord node = addNode(nodes, QStringLiteral("a"));
+    KDSTable info = node.field(QStringLiteral("PrjInfo")).asTable();
+    KDSRecord row = info.newRecord();
+    row.setValue(QStringLiteral("Code"), QStringLiteral("c"));
+    info.append(row);
+
+    // a copy of the model has tables of its own
+    const KDSModel copy = model.clone();
+    const KDSTable copiedInfo = table(copy, QStringLiteral("BidNode")).record(0).field(QStringLiteral("PrjInfo")).asTable();
+    QVERIFY(copiedInfo != info);
+    QCOMPARE(copiedInfo.record(0).asString(QStringLiteral("Code")), QStringLiteral("c"));
+
+    // a field copied onto another nested field copies the rows, not the table
+    nodes.schema().addField(QStringLiteral("PrjInfo2"), dtTable, fkTable).nestedSchema().addField(QStringLiteral("Code"), dtString);
+    node.field(QStringLiteral("PrjInfo2")).assign(node.field(QStringLiteral("PrjInfo")));
+    QVERIFY(node.field(QStringLiteral("PrjInfo2")).asTable() != info);
+    QCOMPARE(node.field(QStringLiteral("PrjInfo")).asTable(), info);
+
+    // removed and put back by undo: the same table
+    nodes.remove(node);
+    QVERIFY(model.undo());
+    QCOMPARE(node.field(QStringLiteral("PrjInfo")).asTable(), info);
+
+    // emptied: the rows go, the table stays the record's
+    node.field(QStringLiteral("PrjInfo")).setIsNull(true);
+    QCOMPARE(info.recordCount(), 0);
+    QCOMPARE(row.recNo(), -1);
+    QCOMPARE(node.field(QStringLiteral("PrjInfo")).asTable(), info);
+    info.append(row);
+
+    // the record and its model go: the table and its row stay whole for the handles
+    model = KDSModel();
+    nodes = KDSTable();
+    node = KDSRecord();
+    QVERIFY(!info.ownerField().isValid());
+    QCOMPARE(info.recordCount(), 1);
+    QCOMPARE(info.record(0), row);
+    QCOMPARE(row.table(), info);
+    QCOMPARE(row.asString(QStringLiteral("Code")), QStringLiteral("c"));
+    QCOMPARE(copiedInfo.record(0).asString(QStringLiteral("Code")), QStringLiteral("c"));
 }

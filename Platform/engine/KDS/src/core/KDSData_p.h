@@ -166,6 +166,9 @@ struct TableData : QEnableSharedFromThis<TableData>
     /// rows, fieldStamps[i] by every write of field i in any row. Never by a read.
     quint64 rowsStamp = 0;
     QVector<quint64> fieldStamps; // one pointer while no field was written: most nested tables
+    /// The reference of the one record cell that holds this nested table in place (FieldCell's
+    /// Nested kind): the cell keeps only the address, which spares every nested table a block.
+    QSharedPointer<TableData> heldByCell;
 
 
     QString fullName() const;
