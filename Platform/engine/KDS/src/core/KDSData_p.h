@@ -62,7 +62,7 @@ struct FieldSchemaData
     KDSFieldKind kind = fkData;
     QString masterTable;                     // full name of the referenced table, empty for none
     QString nullExpr;                        // kind 6: the value while the stored data is null
-    SchemaPtr nested;  // kind 7: schema of the nested table
+    SchemaPtr nested;                        // kind 7: schema of the nested table
     int index = -1;
 };
 
@@ -119,10 +119,6 @@ struct RecordData : RecordCount
     mutable int positionHint = -1;
     CellArray cells;             // last: the room for the cells follows the record
 
-private:
-    RecordData(const SchemaPtr &s, unsigned room) : schema(s), cells(room) {}
-public:
-
     const FieldCell *cellAt(int index) const;
     FieldCell &cellForWrite(int index);
     /// The nested table of a kind-7 field, made on first use.
@@ -131,6 +127,10 @@ public:
     int recNo() const;
     /// Changes the id; keeps the owning table's index right and refuses a duplicate.
     void changeId(int newId);
+
+private:
+    // only create makes records: the block must hold the room for the cells
+    RecordData(const SchemaPtr &s, unsigned room) : schema(s), cells(room) {}
 };
 
 struct TableData : QEnableSharedFromThis<TableData>
