@@ -56,6 +56,8 @@ private Q_SLOTS:
     void handlesFollowTheirRecord();
     void handlesShareOneRecord();
     void nestedTablesStayWithTheirHandles();
+    void recordsOutgrowTheirRoom_data();
+    void recordsOutgrowTheirRoom();
 };
 
 void tst_KDSRecord::fieldsByNameIgnoreCaseAndByPosition()
@@ -685,4 +687,56 @@ void tst_KDSRecord::nestedTablesStayWithTheirHandles()
     QCOMPARE(row.table(), info);
     QCOMPARE(row.asString(QStringLiteral("Code")), QStringLiteral("c"));
     QCOMPARE(copiedInfo.record(0).asString(QStringLiteral("Code")), QStringLiteral("c"));
+}
+
+void tst_KDSRecord::recordsOutgrowTheirRoom_data()
+{
+    QTest::addColumn<int>("fields"); // of the schema when the record is made
+    QTest::addColumn<int>("added");  // fields the schema gains afterwards
+
+    QTest::newRow("no field, then one") << 0 << 1;
+    QTest::newRow("one field, then many") << 1 << 40;
+    QTest::newRow("a usual record, then a few") << 12 << 3;
+    QTest::newRow("a wide record, then more") << 70 << 70;
+}
+
+// A record is made with room for its schema's fields; fields added to the schema later move its
+// cells out of that room, and every value, the old and the new, reads back (the sanitizer build
+// checks the moves and the frees).
+void tst_KDSRecord::recordsOutgrowTheirRoom()
+{
+    QFETCH(int, fields);
+    QFETCH(int, added);
+    KDSModel model = KDSModel::create();
+    KDSTableSchema schema = KDSTableSchema::create();
+    schema.addField(QStringLiteral("ID"), dtInteger);
+    schema.setPrimaryKey(QStringLiteral("ID"));
+    for (int i = 1; i < fields; ++i)
+        schema.addField(QStringLiteral("F%1").arg(i), dtString);
+    KDSTable rows = model.addDatabase(QStringLiteral("DB")).addTable(schema, QString(), QStringLiteral("T"));
+    KDSRecord record = rows.newRecord();
+    for (int i = 1; i < fields; ++i)
+        record.fields(i).setAsString(QStringLiteral("old %1").arg(i));
+    rows.append(record);
+
+    const int total = qMax(1, fields) + added;
+    for (int i = qMax(1, fields); i < total; ++i)
+        schema.addField(QStringLiteral("G%1").arg(i), i % 2 ? dtString : dtFloat);
+    QCOMPARE(record.fieldCount(), total);
+    for (int i = qMax(1, fields); i < total; ++i) {
+        QVERIFY(record.fields(i).isNull());
+        record.fields(i).setValue(i % 2 ? QVariant(QStringLiteral("new %1").arg(i)) : QVariant(i * 0.5));
+    }
+    model.beginUpdate();
+    rows.remove(record);
+    model.cancelUpdate();
+    QCOMPARE(rows.findByID(record.id()), record);
+    for (int i = 1; i < fields; ++i)
+        QCOMPARE(record.fields(i).asString(), QStringLiteral("old %1").arg(i));
+    for (int i = qMax(1, fields); i < total; ++i)
+        QCOMPARE(record.fields(i).value(), i % 2 ? QVariant(QStringLiteral("new %1").arg(i)) : QVariant(i * 0.5));
+    // a copy of the model copies the grown record whole
+    const KDSRecord copied = model.clone().findTable(QStringLiteral("DB"), QStringLiteral("T")).record(0);
+    for (int i = 1; i < total; ++i)
+        QCOMPARE(copied.fields(i).value(), record.fields(i).value());
 }
