@@ -3,6 +3,14 @@
 #include "KDSException.h"
 #include "core/KDSData_p.h"
 
+KDSCustomMacroDefs::KDSCustomMacroDefs() noexcept = default;
+KDSCustomMacroDefs::KDSCustomMacroDefs(const kdsp::SchemaPtr &data) : d(data) {}
+KDSCustomMacroDefs::KDSCustomMacroDefs(const KDSCustomMacroDefs &other) = default;
+KDSCustomMacroDefs::KDSCustomMacroDefs(KDSCustomMacroDefs &&other) noexcept = default;
+KDSCustomMacroDefs &KDSCustomMacroDefs::operator=(const KDSCustomMacroDefs &other) = default;
+KDSCustomMacroDefs &KDSCustomMacroDefs::operator=(KDSCustomMacroDefs &&other) noexcept = default;
+KDSCustomMacroDefs::~KDSCustomMacroDefs() = default;
+
 int KDSCustomMacroDefs::count() const
 {
     return d ? d->macros.size() : 0;

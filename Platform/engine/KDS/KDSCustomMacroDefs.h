@@ -2,14 +2,26 @@
 
 #include "KDSCustomMacroDef.h"
 
-namespace kdsp { struct TableSchemaData; }
+#include <QExplicitlySharedDataPointer>
+
+namespace kdsp {
+struct TableSchemaData;
+// a schema carries its own count of references, so that a record holds it in one pointer
+using SchemaPtr = QExplicitlySharedDataPointer<TableSchemaData>;
+}
 
 /// The custom macros of a table schema, in order. Codes are compared case-sensitively.
 class KDS_EXPORT KDSCustomMacroDefs
 {
 public:
-    KDSCustomMacroDefs() = default;
-    explicit KDSCustomMacroDefs(const QSharedPointer<kdsp::TableSchemaData> &data) : d(data) {}
+    // out of line: the count they move lives in the private schema
+    KDSCustomMacroDefs() noexcept;
+    explicit KDSCustomMacroDefs(const kdsp::SchemaPtr &data);
+    KDSCustomMacroDefs(const KDSCustomMacroDefs &other);
+    KDSCustomMacroDefs(KDSCustomMacroDefs &&other) noexcept;
+    KDSCustomMacroDefs &operator=(const KDSCustomMacroDefs &other);
+    KDSCustomMacroDefs &operator=(KDSCustomMacroDefs &&other) noexcept;
+    ~KDSCustomMacroDefs();
 
     bool isNull() const { return !d; }
     int count() const;
@@ -22,5 +34,5 @@ public:
     void remove(int index);
 
 private:
-    QSharedPointer<kdsp::TableSchemaData> d;
+    kdsp::SchemaPtr d;
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-kdsp::RecordData &checked(const QSharedPointer<kdsp::RecordData> &d, int index)
+kdsp::RecordData &checked(const kdsp::RecordPtr &d, int index)
 {
     if (!d || index < 0 || index >= d->schema->fields.size())
         throw KDSException(QStringLiteral("operation on a null field"));

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "KDSFieldSchema.h"
+#include "KDSRecordPtr.h"
 #include "kds_export.h"
 
 #include <QByteArray>
-#include <QSharedPointer>
 #include <QString>
 #include <QVariant>
 
-namespace kdsp { struct RecordData; }
 class KDSRecord;
 class KDSTable;
 
@@ -19,7 +18,7 @@ class KDS_EXPORT KDSField
 {
 public:
     KDSField() = default;
-    KDSField(const QSharedPointer<kdsp::RecordData> &record, int index) : d(record), m_index(index) {}
+    KDSField(const kdsp::RecordPtr &record, int index) : d(record), m_index(index) {}
 
     bool isValid() const { return d && m_index >= 0; }
     explicit operator bool() const { return isValid(); }
@@ -63,6 +62,6 @@ public:
     bool operator!=(const KDSField &other) const { return !(*this == other); }
 
 private:
-    QSharedPointer<kdsp::RecordData> d;
+    kdsp::RecordPtr d;
     int m_index = -1;
 };

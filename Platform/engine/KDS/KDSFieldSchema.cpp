@@ -25,7 +25,7 @@ void KDSFieldSchema::setNullExpr(const QString &expression)
 
 KDSTableSchema KDSFieldSchema::nestedSchema() const
 {
-    return KDSTableSchema(d ? d->nested : QSharedPointer<kdsp::TableSchemaData>());
+    return KDSTableSchema(d ? d->nested : kdsp::SchemaPtr());
 }
 
 KDSNullExprDataFieldSchema KDSFieldSchema::toNullExprSchema() const

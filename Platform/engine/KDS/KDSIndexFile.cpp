@@ -17,7 +17,7 @@ KDSRecordList KDSIndexFile::lookup(const QVariant &value) const
     kdsp::EqualRows rows;
     if (kdsp::findEqualRows(*d, m_field, wanted, 0, &rows)) {
         while (kdsp::RecordData *row = rows.next(*d))
-            result.append(KDSRecord(row->sharedFromThis()));
+            result.append(KDSRecord(row->handle()));
         return result;
     }
     // an expression field's value is computed: compared row by row

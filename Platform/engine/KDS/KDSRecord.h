@@ -1,13 +1,12 @@
 #pragma once
 
 #include "UXCData.h"
+#include "KDSRecordPtr.h"
 #include "kds_export.h"
 
-#include <QSharedPointer>
 #include <QString>
 #include <QVariant>
 
-namespace kdsp { struct RecordData; }
 class KDSField;
 class KDSModel;
 class KDSRecordList;
@@ -19,7 +18,7 @@ class KDS_EXPORT KDSRecord
 {
 public:
     KDSRecord() = default;
-    explicit KDSRecord(const QSharedPointer<kdsp::RecordData> &data) : d(data) {}
+    explicit KDSRecord(const kdsp::RecordPtr &data) : d(data) {}
 
     bool isNull() const { return !d; }
     bool isValid() const { return !isNull(); }
@@ -77,8 +76,8 @@ public:
 
     bool operator==(const KDSRecord &other) const { return d == other.d; }
     bool operator!=(const KDSRecord &other) const { return d != other.d; }
-    QSharedPointer<kdsp::RecordData> data() const { return d; }
+    kdsp::RecordPtr data() const { return d; }
 
 private:
-    QSharedPointer<kdsp::RecordData> d;
+    kdsp::RecordPtr d;
 };

@@ -43,14 +43,14 @@ KDSDatabase KDSTable::database() const
 
 KDSTableSchema KDSTable::schema() const
 {
-    return KDSTableSchema(d ? d->schema : QSharedPointer<kdsp::TableSchemaData>());
+    return KDSTableSchema(d ? d->schema : kdsp::SchemaPtr());
 }
 
 KDSField KDSTable::ownerField() const
 {
     if (!d || !d->ownerRecord)
         return KDSField();
-    return KDSField(d->ownerRecord->sharedFromThis(), d->ownerFieldIndex);
+    return KDSField(d->ownerRecord->handle(), d->ownerFieldIndex);
 }
 
 int KDSTable::recordCount() const
@@ -75,7 +75,7 @@ KDSRecord KDSTable::findByID(int id) const
     if (!d)
         return KDSRecord();
     kdsp::RecordData *record = d->byId.value(id, nullptr);
-    return record ? KDSRecord(record->sharedFromThis()) : KDSRecord();
+    return record ? KDSRecord(record->handle()) : KDSRecord();
 }
 
 KDSRecord KDSTable::newRecord() const
@@ -178,7 +178,7 @@ KDSRecord KDSTable::locate(const QString &keyFields, const QVariant &values, int
     if (!d)
         return KDSRecord();
     kdsp::RecordData *row = kdsp::locateRow(*d, keyFields, values, from);
-    return row ? KDSRecord(row->sharedFromThis()) : KDSRecord();
+    return row ? KDSRecord(row->handle()) : KDSRecord();
 }
 
 KDSRecord KDSTable::locateEx(const QString &condition, int from) const
@@ -186,14 +186,14 @@ KDSRecord KDSTable::locateEx(const QString &condition, int from) const
     if (!d)
         return KDSRecord();
     kdsp::RecordData *row = kdsp::locateRowWhere(*d, condition, from);
-    return row ? KDSRecord(row->sharedFromThis()) : KDSRecord();
+    return row ? KDSRecord(row->handle()) : KDSRecord();
 }
 
 void KDSTable::sort(const QString &keys)
 {
     kdsp::TableData &table = checked(d);
     const kdsp::SortKeys sortKeys(*table.schema, keys);
-    QVector<QSharedPointer<kdsp::RecordData>> rows = table.rows;
+    QVector<kdsp::RecordPtr> rows = table.rows;
     if (sortKeys.sort(rows))
         table.reorderRows(rows); // the one way rows change order, so that the change is journaled
 }

@@ -3,9 +3,18 @@
 #include "KDSException.h"
 #include "core/KDSData_p.h"
 
+KDSTableSchema::KDSTableSchema() noexcept = default;
+KDSTableSchema::KDSTableSchema(const kdsp::SchemaPtr &data) : d(data) {}
+KDSTableSchema::KDSTableSchema(const KDSTableSchema &other) = default;
+KDSTableSchema::KDSTableSchema(KDSTableSchema &&other) noexcept = default;
+KDSTableSchema &KDSTableSchema::operator=(const KDSTableSchema &other) = default;
+KDSTableSchema &KDSTableSchema::operator=(KDSTableSchema &&other) noexcept = default;
+KDSTableSchema::~KDSTableSchema() = default;
+kdsp::SchemaPtr KDSTableSchema::data() const { return d; }
+
 KDSTableSchema KDSTableSchema::create()
 {
-    return KDSTableSchema(QSharedPointer<kdsp::TableSchemaData>::create());
+    return KDSTableSchema(kdsp::SchemaPtr(new kdsp::TableSchemaData));
 }
 
 int KDSTableSchema::fieldCount() const
@@ -66,5 +75,5 @@ void KDSTableSchema::addIndexField(const QString &fieldName)
 
 KDSTableSchema KDSTableSchema::clone() const
 {
-    return KDSTableSchema(d ? d->clone() : QSharedPointer<kdsp::TableSchemaData>());
+    return KDSTableSchema(d ? d->clone() : kdsp::SchemaPtr());
 }

@@ -10,8 +10,14 @@
 class KDS_EXPORT KDSTableSchema
 {
 public:
-    KDSTableSchema() = default;
-    explicit KDSTableSchema(const QSharedPointer<kdsp::TableSchemaData> &data) : d(data) {}
+    // out of line: the count they move lives in the private schema
+    KDSTableSchema() noexcept;
+    explicit KDSTableSchema(const kdsp::SchemaPtr &data);
+    KDSTableSchema(const KDSTableSchema &other);
+    KDSTableSchema(KDSTableSchema &&other) noexcept;
+    KDSTableSchema &operator=(const KDSTableSchema &other);
+    KDSTableSchema &operator=(KDSTableSchema &&other) noexcept;
+    ~KDSTableSchema();
     static KDSTableSchema create();
 
     bool isNull() const { return !d; }
@@ -31,8 +37,8 @@ public:
 
     bool operator==(const KDSTableSchema &other) const { return d == other.d; }
     bool operator!=(const KDSTableSchema &other) const { return d != other.d; }
-    QSharedPointer<kdsp::TableSchemaData> data() const { return d; }
+    kdsp::SchemaPtr data() const;
 
 private:
-    QSharedPointer<kdsp::TableSchemaData> d;
+    kdsp::SchemaPtr d;
 };

@@ -15,7 +15,7 @@ struct ViewData
     KDSRecordFilterEvent *accept = nullptr;
     bool isStatic = false;
     QString sortKeys;
-    QVector<QSharedPointer<RecordData>> rows;
+    QVector<RecordPtr> rows;
 };
 
 } // namespace kdsp
@@ -58,7 +58,7 @@ void KDSView::refresh()
 {
     if (!d || d->isStatic)
         return;
-    QVector<QSharedPointer<kdsp::RecordData>> rows = kdsp::selectRows(*d->table, d->filter, d->accept);
+    QVector<kdsp::RecordPtr> rows = kdsp::selectRows(*d->table, d->filter, d->accept);
     if (!d->sortKeys.isEmpty())
         kdsp::SortKeys(*d->table->schema, d->sortKeys).sort(rows);
     d->rows = rows;

@@ -52,6 +52,12 @@ private Q_SLOTS:
     void assignCopiesByName();
     void assignIntoAStoredRecord();
     void fieldAssign();
+    void handlesFollowTheirRecord_data();
+    void handlesFollowTheirRecord();
+    void handlesShareOneRecord();
+    void nestedTablesStayWithTheirHandles();
+    void recordsOutgrowTheirRoom_data();
+    void recordsOutgrowTheirRoom();
 };
 
 void tst_KDSRecord::fieldsByNameIgnoreCaseAndByPosition()
@@ -512,3 +518,225 @@ void tst_KDSRecord::fieldAssign()
 
 QTEST_GUILESS_MAIN(tst_KDSRecord)
 #include "tst_kdsrecord.moc"
+
+void tst_KDSRecord::handlesFollowTheirRecord_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("recNo"); // of the kept record afterwards, -1 for out of every table
+
+    QTest::newRow("a row inserted in front") << QStringLiteral("insert") << 3;
+    QTest::newRow("an earlier row removed") << QStringLiteral("remove earlier") << 1;
+    QTest::newRow("removed") << QStringLiteral("remove") << -1;
+    QTest::newRow("removal undone") << QStringLiteral("remove, undo") << 2;
+    QTest::newRow("removal undone and redone") << QStringLiteral("remove, undo, redo") << -1;
+    QTest::newRow("removal cancelled") << QStringLiteral("remove in a bracket, cancel") << 2;
+    QTest::newRow("moved") << QStringLiteral("move") << 4;
+    QTest::newRow("move undone") << QStringLiteral("move, undo") << 2;
+    QTest::newRow("sorted") << QStringLiteral("sort") << 0;
+    QTest::newRow("cleared and undone") << QStringLiteral("clear, undo") << 2;
+    // the table leaves its database and lives on with its rows (the journal and a handle hold it)
+    QTest::newRow("its table dropped") << QStringLiteral("drop table") << 2;
+    // the model, its journal and its tables go: the record is out of every table
+    QTest::newRow("its model dropped") << QStringLiteral("drop model") << -1;
+}
+
+// A handle stays on its record, whatever happens to the rows around it, and keeps the record alive
+// once nothing else does: the record, its fields and its nested rows stay readable and writable.
+void tst_KDSRecord::handlesFollowTheirRecord()
+{
+    QFETCH(QString, change);
+    QFETCH(int, recNo);
+
+    KDSModel model = bidModel();
+    KDSDatabase db = model.find(QStringLiteral("BusinessDB"));
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    for (int i = 0; i < 5; ++i)
+        addNode(nodes, QStringLiteral("n%1").arg(i)).setValue(QStringLiteral("Amount"), i == 2 ? 10.0 : i);
+    KDSRecord kept = nodes.record(2);
+    const int id = kept.id();
+    KDSField name = kept.field(QStringLiteral("Name"));
+    KDSTable info = kept.field(QStringLiteral("PrjInfo")).asTable();
+    KDSRecord infoRow = info.newRecord();
+    infoRow.setValue(QStringLiteral("Code"), QStringLiteral("c"));
+    info.append(infoRow);
+    info = KDSTable();
+
+    if (change == QLatin1String("insert")) {
+        KDSRecord front = nodes.newRecord();
+        nodes.insert(0, front);
+    } else if (change == QLatin1String("remove earlier")) {
+        nodes.remove(0);
+    } else if (change.startsWith(QLatin1String("remove in a bracket"))) {
+        model.beginUpdate();
+        nodes.remove(kept);
+        model.cancelUpdate();
+    } else if (change.startsWith(QLatin1String("remove"))) {
+        nodes.remove(kept);
+    } else if (change.startsWith(QLatin1String("move"))) {
+        nodes.move(2, 4);
+    } else if (change == QLatin1String("sort")) {
+        nodes.sort(QStringLiteral("Amount DESC")); // 10, 4, 3, 1, 0
+    } else if (change.startsWith(QLatin1String("clear"))) {
+        nodes.clear();
+    } else if (change == QLatin1String("drop table")) {
+        db.removeTable(QStringLiteral("BidNode"));
+        QVERIFY(nodes.database().isNull());
+    } else if (change == QLatin1String("drop model")) {
+        nodes = KDSTable();
+        db = KDSDatabase();
+        model = KDSModel();
+    }
+    if (change.contains(QLatin1String("undo")))
+        QVERIFY(model.undo());
+    if (change.contains(QLatin1String("redo")))
+        QVERIFY(model.redo());
+
+    QCOMPARE(kept.recNo(), recNo);
+    QCOMPARE(kept.id(), id);
+    if (recNo >= 0) {
+        QCOMPARE(kept.table(), nodes);
+        QCOMPARE(nodes.record(recNo), kept);
+        QCOMPARE(nodes.findByID(id), kept);
+    } else {
+        QVERIFY(kept.table().isNull());
+        if (!nodes.isNull())
+            QVERIFY(nodes.findByID(id).isNull());
+    }
+    QCOMPARE(name.asString(), QStringLiteral("n2"));
+    name.setAsString(QStringLiteral("renamed"));
+    QCOMPARE(kept.asString(QStringLiteral("Name")), QStringLiteral("renamed"));
+    // the nested row stays in its table, which stays with its owner
+    QCOMPARE(infoRow.recNo(), 0);
+    QCOMPARE(infoRow.table().ownerField().record(), kept);
+    QCOMPARE(infoRow.asString(QStringLiteral("Code")), QStringLiteral("c"));
+    QCOMPARE(kept.field(QStringLiteral("PrjInfo")).asTable().record(0), infoRow);
+}
+
+// Handles made at different times of one record are equal, and the last one to go frees it (the
+// sanitizer build finds a record freed twice or never).
+void tst_KDSRecord::handlesShareOneRecord()
+{
+    KDSRecord kept;
+    KDSField field;
+    {
+        KDSModel model = bidModel();
+        KDSTable nodes = table(model, QStringLiteral("BidNode"));
+        KDSRecord first = addNode(nodes, QStringLiteral("a"));
+        QCOMPARE(nodes.findByID(first.id()), first);
+        QCOMPARE(nodes.record(0), first);
+        kept = nodes.createRecordList(QString()).records().value(0);
+        QCOMPARE(kept, first);
+        field = nodes.findByID(first.id()).field(QStringLiteral("Name"));
+        KDSRecord copy = kept;
+        KDSRecord moved = std::move(copy);
+        QVERIFY(copy.isNull());
+        QCOMPARE(moved, first);
+        moved = kept;
+        kept = moved;
+        QCOMPARE(field.record(), kept);
+    }
+    QCOMPARE(kept.recNo(), -1);
+    QCOMPARE(field.asString(), QStringLiteral("a"));
+    kept = KDSRecord();
+    QCOMPARE(field.record().asString(QStringLiteral("Name")), QStringLiteral("a"));
+}
+
+// A record holds its nested table in place; handles of the table keep it, with its rows, once the
+// record is gone, and the record's cell gives the same table until the field is emptied.
+void tst_KDSRecord::nestedTablesStayWithTheirHandles()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    KDSRecord node = addNode(nodes, QStringLiteral("a"));
+    KDSTable info = node.field(QStringLiteral("PrjInfo")).asTable();
+    KDSRecord row = info.newRecord();
+    row.setValue(QStringLiteral("Code"), QStringLiteral("c"));
+    info.append(row);
+
+    // a copy of the model has tables of its own
+    const KDSModel copy = model.clone();
+    const KDSTable copiedInfo = table(copy, QStringLiteral("BidNode")).record(0).field(QStringLiteral("PrjInfo")).asTable();
+    QVERIFY(copiedInfo != info);
+    QCOMPARE(copiedInfo.record(0).asString(QStringLiteral("Code")), QStringLiteral("c"));
+
+    // a field copied onto another nested field copies the rows, not the table
+    nodes.schema().addField(QStringLiteral("PrjInfo2"), dtTable, fkTable).nestedSchema().addField(QStringLiteral("Code"), dtString);
+    node.field(QStringLiteral("PrjInfo2")).assign(node.field(QStringLiteral("PrjInfo")));
+    QVERIFY(node.field(QStringLiteral("PrjInfo2")).asTable() != info);
+    QCOMPARE(node.field(QStringLiteral("PrjInfo")).asTable(), info);
+
+    // removed and put back by undo: the same table
+    nodes.remove(node);
+    QVERIFY(model.undo());
+    QCOMPARE(node.field(QStringLiteral("PrjInfo")).asTable(), info);
+
+    // emptied: the rows go, the table stays the record's
+    node.field(QStringLiteral("PrjInfo")).setIsNull(true);
+    QCOMPARE(info.recordCount(), 0);
+    QCOMPARE(row.recNo(), -1);
+    QCOMPARE(node.field(QStringLiteral("PrjInfo")).asTable(), info);
+    info.append(row);
+
+    // the record and its model go: the table and its row stay whole for the handles
+    model = KDSModel();
+    nodes = KDSTable();
+    node = KDSRecord();
+    QVERIFY(!info.ownerField().isValid());
+    QCOMPARE(info.recordCount(), 1);
+    QCOMPARE(info.record(0), row);
+    QCOMPARE(row.table(), info);
+    QCOMPARE(row.asString(QStringLiteral("Code")), QStringLiteral("c"));
+    QCOMPARE(copiedInfo.record(0).asString(QStringLiteral("Code")), QStringLiteral("c"));
+}
+
+void tst_KDSRecord::recordsOutgrowTheirRoom_data()
+{
+    QTest::addColumn<int>("fields"); // of the schema when the record is made
+    QTest::addColumn<int>("added");  // fields the schema gains afterwards
+
+    QTest::newRow("no field, then one") << 0 << 1;
+    QTest::newRow("one field, then many") << 1 << 40;
+    QTest::newRow("a usual record, then a few") << 12 << 3;
+    QTest::newRow("a wide record, then more") << 70 << 70;
+}
+
+// A record is made with room for its schema's fields; fields added to the schema later move its
+// cells out of that room, and every value, the old and the new, reads back (the sanitizer build
+// checks the moves and the frees).
+void tst_KDSRecord::recordsOutgrowTheirRoom()
+{
+    QFETCH(int, fields);
+    QFETCH(int, added);
+    KDSModel model = KDSModel::create();
+    KDSTableSchema schema = KDSTableSchema::create();
+    schema.addField(QStringLiteral("ID"), dtInteger);
+    schema.setPrimaryKey(QStringLiteral("ID"));
+    for (int i = 1; i < fields; ++i)
+        schema.addField(QStringLiteral("F%1").arg(i), dtString);
+    KDSTable rows = model.addDatabase(QStringLiteral("DB")).addTable(schema, QString(), QStringLiteral("T"));
+    KDSRecord record = rows.newRecord();
+    for (int i = 1; i < fields; ++i)
+        record.fields(i).setAsString(QStringLiteral("old %1").arg(i));
+    rows.append(record);
+
+    const int total = qMax(1, fields) + added;
+    for (int i = qMax(1, fields); i < total; ++i)
+        schema.addField(QStringLiteral("G%1").arg(i), i % 2 ? dtString : dtFloat);
+    QCOMPARE(record.fieldCount(), total);
+    for (int i = qMax(1, fields); i < total; ++i) {
+        QVERIFY(record.fields(i).isNull());
+        record.fields(i).setValue(i % 2 ? QVariant(QStringLiteral("new %1").arg(i)) : QVariant(i * 0.5));
+    }
+    model.beginUpdate();
+    rows.remove(record);
+    model.cancelUpdate();
+    QCOMPARE(rows.findByID(record.id()), record);
+    for (int i = 1; i < fields; ++i)
+        QCOMPARE(record.fields(i).asString(), QStringLiteral("old %1").arg(i));
+    for (int i = qMax(1, fields); i < total; ++i)
+        QCOMPARE(record.fields(i).value(), i % 2 ? QVariant(QStringLiteral("new %1").arg(i)) : QVariant(i * 0.5));
+    // a copy of the model copies the grown record whole
+    const KDSRecord copied = model.clone().findTable(QStringLiteral("DB"), QStringLiteral("T")).record(0);
+    for (int i = 1; i < total; ++i)
+        QCOMPARE(copied.fields(i).value(), record.fields(i).value());
+}

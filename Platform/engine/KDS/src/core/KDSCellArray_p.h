@@ -1,19 +1,24 @@
 #pragma once
 
-// The cells of one record. A record is made in one block with room for its schema's cells after it
-// (RecordData::create), so the cells need no heap block of their own; a record whose schema grew
-// past that room moves its cells to the heap.
+// The cells of one record. A record is made in one block with room for its schema's cells right after
+// it (RecordData::create), and this array is the record's last member, so the array finds the room
+// after itself and needs no pointer: a record costs 8 bytes less, which the allocator's 16-byte
+// steps turn into 16 for the usual record. A record whose schema grew past that room moves its cells
+// to the heap; the room then holds their address.
 
 #include "core/KDSFieldCell_p.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace kdsp {
 
 class CellArray
 {
 public:
-    CellArray() : m_capacity(0), m_inPlace(0) {}
+    /// roomCapacity cells fit in the room after this array; at least one, so that the room can
+    /// hold the address of cells moved to the heap.
+    explicit CellArray(unsigned roomCapacity) : m_capacity(roomCapacity), m_inPlace(1) {}
     ~CellArray();
     CellArray(const CellArray &) = delete;
     CellArray &operator=(const CellArray &) = delete;
@@ -23,28 +28,31 @@ public:
     /// New cells are empty; cells beyond a smaller size are dropped.
     void resize(size_t size);
 
-    FieldCell &operator[](size_t index) { return m_cells[index]; }
-    const FieldCell &operator[](size_t index) const { return m_cells[index]; }
-    FieldCell *begin() { return m_cells; }
-    FieldCell *end() { return m_cells + m_size; }
-    const FieldCell *begin() const { return m_cells; }
-    const FieldCell *end() const { return m_cells + m_size; }
-
-    /// Room for capacity cells that the owner keeps (raw bytes, alive as long as this array).
-    void useRoom(void *room, unsigned capacity)
-    {
-        m_cells = static_cast<FieldCell *>(room);
-        m_capacity = capacity;
-        m_inPlace = true;
-    }
+    FieldCell &operator[](size_t index) { return cells()[index]; }
+    const FieldCell &operator[](size_t index) const { return cells()[index]; }
+    FieldCell *begin() { return cells(); }
+    FieldCell *end() { return cells() + m_size; }
+    const FieldCell *begin() const { return cells(); }
+    const FieldCell *end() const { return cells() + m_size; }
 
 private:
+    // the room starts where this array ends (see RecordData::create)
+    unsigned char *room() const { return reinterpret_cast<unsigned char *>(const_cast<CellArray *>(this + 1)); }
+    FieldCell *cells() const
+    {
+        if (m_inPlace)
+            return reinterpret_cast<FieldCell *>(room());
+        FieldCell *heap;
+        std::memcpy(&heap, room(), sizeof heap);
+        return heap;
+    }
     void destroyCells();
 
-    FieldCell *m_cells = nullptr;
     unsigned m_size = 0;
     unsigned m_capacity : 31;
-    unsigned m_inPlace : 1; // m_cells is the owner's room, not a heap block
+    unsigned m_inPlace : 1; // the cells are in the room, not on the heap
 };
+
+static_assert(sizeof(CellArray) == 8, "a record's cells cost it 8 bytes beside the room");
 
 } // namespace kdsp

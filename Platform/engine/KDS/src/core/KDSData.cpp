@@ -35,7 +35,7 @@ QSharedPointer<FieldSchemaData> TableSchemaData::addField(const QString &name, K
     field->kind = kind;
     field->index = fields.size();
     if (kind == fkTable)
-        field->nested = QSharedPointer<TableSchemaData>::create();
+        field->nested = SchemaPtr(new TableSchemaData);
     fields.append(field);
     byName.insert(name, field->index);
     byFoldedName.insert(folded, field->index);
@@ -50,9 +50,9 @@ void TableSchemaData::setPrimaryKey(const QString &name)
     primaryKeyIndex = name.isEmpty() ? -1 : indexOf(name);
 }
 
-QSharedPointer<TableSchemaData> TableSchemaData::clone() const
+SchemaPtr TableSchemaData::clone() const
 {
-    auto copy = QSharedPointer<TableSchemaData>::create();
+    auto copy = SchemaPtr(new TableSchemaData);
     copy->byName = byName;
     copy->byFoldedName = byFoldedName;
     copy->primaryKey = primaryKey;
@@ -73,50 +73,24 @@ QSharedPointer<TableSchemaData> TableSchemaData::clone() const
 
 // ---- records ------------------------------------------------------------------------------------
 
-namespace {
-
-// A record and the room for its cells in one block: QSharedPointer::create puts its count, the
-// record and the room together, so a record of a table costs one allocation.
-template <unsigned N>
-struct RecordWithRoom final : RecordData
+RecordPtr RecordData::create(const SchemaPtr &schema, int cellCount)
 {
-    explicit RecordWithRoom(const QSharedPointer<TableSchemaData> &s) : RecordData(s) { cells.useRoom(room, N); }
-    alignas(FieldCell) unsigned char room[N * sizeof(FieldCell)];
-};
-
-template <unsigned N>
-QSharedPointer<RecordData> makeRecord(const QSharedPointer<TableSchemaData> &schema)
-{
-    return QSharedPointer<RecordWithRoom<N>>::create(schema);
-}
-
-using RecordMaker = QSharedPointer<RecordData> (*)(const QSharedPointer<TableSchemaData> &);
-
-// rooms of every size up to 16 cells, then in steps, so that little room goes unused
-template <unsigned... N>
-constexpr std::array<std::pair<unsigned, RecordMaker>, sizeof...(N)> makers(std::integer_sequence<unsigned, N...>)
-{
-    return {{{N, &makeRecord<N>}...}};
-}
-constexpr auto c_recordMakers = makers(std::integer_sequence<unsigned, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                                                             15, 16, 20, 24, 28, 32, 40, 48, 64>());
-
-} // namespace
-
-QSharedPointer<RecordData> RecordData::create(const QSharedPointer<TableSchemaData> &schema, int cellCount)
-{
-    const unsigned wanted = static_cast<unsigned>(qMax(schema->fields.size(), cellCount));
-    QSharedPointer<RecordData> record;
-    for (const auto &maker : c_recordMakers) {
-        if (maker.first >= wanted) {
-            record = maker.second(schema);
-            break;
-        }
-    }
-    if (!record)
-        record = QSharedPointer<RecordData>::create(schema); // a wide schema: the cells on the heap
+    // one block holds the record and the room for its cells (RecordData::operator delete frees it)
+    // room for one cell at least, which holds the address of cells that outgrow it
+    const size_t room = static_cast<size_t>(qMax(1, qMax(schema->fields.size(), cellCount)));
+    static_assert(sizeof(RecordData) % alignof(FieldCell) == 0, "the cells follow the record");
+    static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 40, "a record is 40 bytes before its cells");
+    void *block = ::operator new(sizeof(RecordData) + room * sizeof(FieldCell));
+    RecordPtr record(new (block) RecordData(schema, static_cast<unsigned>(room)));
+    // the cell array finds its room right after itself: it must end where the record does
+    Q_ASSERT(reinterpret_cast<unsigned char *>(&record->cells + 1) == static_cast<unsigned char *>(block) + sizeof(RecordData));
     record->cells.resize(static_cast<size_t>(qMax(0, cellCount)));
     return record;
+}
+
+void destroyRecord(RecordCount *record) noexcept
+{
+    delete static_cast<RecordData *>(record);
 }
 
 RecordData::~RecordData()
@@ -151,7 +125,7 @@ QSharedPointer<TableData> RecordData::nestedTable(int index)
     if (!cell.nested()) {
         const auto &field = schema->fields.at(index);
         if (!field->nested)
-            field->nested = QSharedPointer<TableSchemaData>::create();
+            field->nested = SchemaPtr(new TableSchemaData);
         auto made = QSharedPointer<TableData>::create(field->nested);
         made->name = field->name;
         made->ownerRecord = this;
@@ -279,7 +253,7 @@ void TableData::noteIdsInUse(const RecordData &record)
     }
 }
 
-void TableData::insertRow(int position, const QSharedPointer<RecordData> &record)
+void TableData::insertRow(int position, const RecordPtr &record)
 {
     if (!record)
         throw KDSException(QStringLiteral("a null record cannot be added to table \"%1\"").arg(fullName()));
@@ -312,12 +286,12 @@ void TableData::insertRow(int position, const QSharedPointer<RecordData> &record
     scope.finish();
 }
 
-QSharedPointer<RecordData> TableData::takeRow(int position)
+RecordPtr TableData::takeRow(int position)
 {
     if (position < 0 || position >= rows.size())
         throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(QString::number(position), fullName()));
     ChangeScope scope(model());
-    QSharedPointer<RecordData> record = rows.takeAt(position);
+    RecordPtr record = rows.takeAt(position);
     byId.remove(record->id);
     record->table = nullptr;
     record->positionHint = -1;
@@ -341,7 +315,7 @@ void TableData::moveRow(int from, int to)
     scope.finish();
 }
 
-void TableData::reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder)
+void TableData::reorderRows(const QVector<RecordPtr> &newOrder)
 {
     if (newOrder.size() != rows.size())
         throw KDSException(QStringLiteral("a new order of table \"%1\" must hold every row once").arg(fullName()));
@@ -355,7 +329,7 @@ void TableData::reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder)
     if (newOrder == rows)
         return;
     ChangeScope scope(model());
-    const QVector<QSharedPointer<RecordData>> before = rows;
+    const QVector<RecordPtr> before = rows;
     dropIndexes();
     rows = newOrder;
     scope.reordered(*this, before);
@@ -367,7 +341,7 @@ void TableData::clearRows()
     if (rows.isEmpty())
         return;
     ChangeScope scope(model());
-    const QVector<QSharedPointer<RecordData>> before = rows;
+    const QVector<RecordPtr> before = rows;
     dropIndexes();
     for (const auto &row : qAsConst(rows)) {
         row->table = nullptr;
@@ -404,7 +378,7 @@ ModelData::~ModelData()
 
 // ---- deep copies --------------------------------------------------------------------------------
 
-QSharedPointer<RecordData> cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema)
+RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema)
 {
     auto copy = RecordData::create(schema, static_cast<int>(source.cells.size()));
     copy->id = source.id;
@@ -428,7 +402,7 @@ QSharedPointer<RecordData> cloneRecord(const RecordData &source, const QSharedPo
     return copy;
 }
 
-QSharedPointer<TableData> cloneTable(const TableData &source, const QSharedPointer<TableSchemaData> &schema)
+QSharedPointer<TableData> cloneTable(const TableData &source, const SchemaPtr &schema)
 {
     auto copy = QSharedPointer<TableData>::create(schema);
     copy->nameSpace = source.nameSpace;

@@ -6,8 +6,10 @@
 // the model's journal (journal/KDSJournal_p.h), which keeps it for cancelUpdate and undo and fires the
 // sinks attached to the table.
 //
-// Handles hold a QSharedPointer to one of these;
-// owners hold their children strongly and children point back with raw pointers, which the owner
+// Handles hold a QSharedPointer to one of these; records and schemas carry their own count instead
+// (RecordPtr in KDSRecordPtr.h, SchemaPtr), so that a record needs no control block beside it, holds
+// its schema in one pointer, and a handle can be made from the bare record. Owners hold their children
+// strongly and children point back with raw pointers, which the owner
 // clears when it dies or lets a child go, so a handle that outlives its owner sees a detached object
 // instead of a dangling one. Nothing here is global: different models may be used on different
 // threads at once.
@@ -18,7 +20,9 @@
 #include "core/KDSTableIndex_p.h"
 
 #include <QEnableSharedFromThis>
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
+#include <QSharedData>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +40,7 @@ class ExprCache;
 constexpr int c_nKDSMaxRecordID = 2147483647;
 
 struct TableSchemaData;
+using SchemaPtr = QExplicitlySharedDataPointer<TableSchemaData>;
 struct TableData;
 struct DatabaseData;
 struct ModelData;
@@ -57,7 +62,7 @@ struct FieldSchemaData
     KDSFieldKind kind = fkData;
     QString masterTable;                     // full name of the referenced table, empty for none
     QString nullExpr;                        // kind 6: the value while the stored data is null
-    QSharedPointer<TableSchemaData> nested;  // kind 7: schema of the nested table
+    SchemaPtr nested;                        // kind 7: schema of the nested table
     int index = -1;
 };
 
@@ -71,7 +76,7 @@ struct MacroDefData
     QString remark;
 };
 
-struct TableSchemaData
+struct TableSchemaData : QSharedData
 {
     QVector<QSharedPointer<FieldSchemaData>> fields;
     QHash<QString, int> byName;        // exact spelling
@@ -89,25 +94,30 @@ struct TableSchemaData
     QSharedPointer<FieldSchemaData> addField(const QString &name, KDSDataType type, KDSFieldKind kind);
     void setPrimaryKey(const QString &name);
     /// A deep copy: nested schemas and macros are copied too.
-    QSharedPointer<TableSchemaData> clone() const;
+    SchemaPtr clone() const;
 };
 
-struct RecordData : QEnableSharedFromThis<RecordData>
+struct RecordData : RecordCount
 {
     /// A new record with cellCount empty cells, made in one block with room for the schema's cells.
-    static QSharedPointer<RecordData> create(const QSharedPointer<TableSchemaData> &schema, int cellCount);
+    static RecordPtr create(const SchemaPtr &schema, int cellCount);
 
-    explicit RecordData(const QSharedPointer<TableSchemaData> &s) : schema(s) {}
     ~RecordData();
     RecordData(const RecordData &) = delete;
     RecordData &operator=(const RecordData &) = delete;
+    // the block create made holds the cells' room too; destroyRecord frees it here
+    static void operator delete(void *block) { ::operator delete(block); }
 
-    TableData *table = nullptr;  // owning table, null while detached
-    QSharedPointer<TableSchemaData> schema;
+    /// A new reference to this record (a handle, a journal entry), made from the bare record.
+    RecordPtr handle() const { return RecordPtr(const_cast<RecordData *>(this)); }
+
+    // in this order the members fill the record without a gap after the count: 40 bytes before the cells
     int id = -1;                 // an id below 1 is unset: the table gives one on insertion
+    TableData *table = nullptr;  // owning table, null while detached
+    SchemaPtr schema;
     int tag = 0;
     mutable int positionHint = -1;
-    CellArray cells;
+    CellArray cells;             // last: the room for the cells follows the record
 
     const FieldCell *cellAt(int index) const;
     FieldCell &cellForWrite(int index);
@@ -117,25 +127,29 @@ struct RecordData : QEnableSharedFromThis<RecordData>
     int recNo() const;
     /// Changes the id; keeps the owning table's index right and refuses a duplicate.
     void changeId(int newId);
+
+private:
+    // only create makes records: the block must hold the room for the cells
+    RecordData(const SchemaPtr &s, unsigned room) : schema(s), cells(room) {}
 };
 
 struct TableData : QEnableSharedFromThis<TableData>
 {
-    explicit TableData(const QSharedPointer<TableSchemaData> &s) : schema(s) {}
+    explicit TableData(const SchemaPtr &s) : schema(s) {}
     ~TableData();
     TableData(const TableData &) = delete;
     TableData &operator=(const TableData &) = delete;
 
     DatabaseData *database = nullptr;  // for a table of a database
     RecordData *ownerRecord = nullptr; // for a nested table
-    QSharedPointer<TableSchemaData> schema;
+    SchemaPtr schema;
     QString nameSpace;
     QString name;
     int kind = 0;
     int tag = 0;
     int localNextId = 1;
     int ownerFieldIndex = -1;           // for a nested table
-    QVector<QSharedPointer<RecordData>> rows;
+    QVector<RecordPtr> rows;
     IdIndex byId{&rows};
     std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
     // Most tables are nested tables of a few rows that nobody looks up by value: their indexes with
@@ -152,6 +166,9 @@ struct TableData : QEnableSharedFromThis<TableData>
     /// rows, fieldStamps[i] by every write of field i in any row. Never by a read.
     quint64 rowsStamp = 0;
     QVector<quint64> fieldStamps; // one pointer while no field was written: most nested tables
+    /// The reference of the one record cell that holds this nested table in place (FieldCell's
+    /// Nested kind): the cell keeps only the address, which spares every nested table a block.
+    QSharedPointer<TableData> heldByCell;
 
 
     QString fullName() const;
@@ -159,11 +176,11 @@ struct TableData : QEnableSharedFromThis<TableData>
     int allocateId();
     /// Keeps the id counters above an id that is now in use (also of every nested row of the record).
     void noteIdsInUse(const RecordData &record);
-    void insertRow(int position, const QSharedPointer<RecordData> &record);
-    QSharedPointer<RecordData> takeRow(int position);
+    void insertRow(int position, const RecordPtr &record);
+    RecordPtr takeRow(int position);
     void moveRow(int from, int to);
     /// Puts the rows into a new order (a permutation of the current rows, as sorting makes).
-    void reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder);
+    void reorderRows(const QVector<RecordPtr> &newOrder);
     void clearRows();
     /// Every other row change calls this (moves, sorts, clears), the journal's reverts included.
     void dropIndexes()
@@ -222,8 +239,8 @@ struct ModelData : QEnableSharedFromThis<ModelData>
 
 /// Deep copies that keep ids. The copy is detached; nested tables are copied row by row. The copy
 /// uses the given schema, which must have the source's layout (the source's own, or a clone of it).
-QSharedPointer<TableData> cloneTable(const TableData &source, const QSharedPointer<TableSchemaData> &schema);
-QSharedPointer<RecordData> cloneRecord(const RecordData &source, const QSharedPointer<TableSchemaData> &schema);
+QSharedPointer<TableData> cloneTable(const TableData &source, const SchemaPtr &schema);
+RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema);
 
 /// Converts a value to the field's type; throws KDSException when it cannot be stored there.
 QVariant convertForField(const FieldSchemaData &field, const QVariant &value);

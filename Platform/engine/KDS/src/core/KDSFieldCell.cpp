@@ -74,14 +74,29 @@ void FieldCell::release()
     case Side:
         delete m_side;
         break;
-    case Nested:
-        delete m_nested;
-        break;
+    case Nested: {
+        // the cell is empty before the table may go, which frees rows and cells of its own
+        TableData *const table = m_table;
+        m_kind = Empty;
+        m_bits = 0;
+        QSharedPointer<TableData> hold = std::move(table->heldByCell);
+        return;
+    }
     default:
         break;
     }
     m_kind = Empty;
     m_bits = 0;
+}
+
+bool FieldCell::holdInPlace(QSharedPointer<TableData> &table)
+{
+    if (!table || table->heldByCell)
+        return false;
+    m_table = table.data();
+    m_table->heldByCell = std::move(table);
+    m_kind = Nested;
+    return true;
 }
 
 void FieldCell::copyFrom(const FieldCell &other)
@@ -101,8 +116,10 @@ void FieldCell::copyFrom(const FieldCell &other)
         m_side = new SideBlock(*other.m_side);
         break;
     case Nested:
-        m_nested = new QSharedPointer<TableData>(*other.m_nested);
-        break;
+        // one cell holds a table in place; a copy shares it through a reference of its own
+        m_side = new SideBlock{QVariant(), QString(), other.m_table->heldByCell};
+        m_kind = Side;
+        return;
     default:
         m_bits = other.m_bits;
         break;
@@ -219,23 +236,20 @@ const QSharedPointer<TableData> &FieldCell::nested() const
 {
     static const QSharedPointer<TableData> none;
     if (m_kind == Nested)
-        return *m_nested;
+        return m_table->heldByCell;
     return m_kind == Side ? m_side->nested : none;
 }
 
 void FieldCell::setContent(QVariant data, QString expr)
 {
     QSharedPointer<TableData> table = m_kind == Side ? std::move(m_side->nested)
-                                      : m_kind == Nested ? std::move(*m_nested)
+                                      : m_kind == Nested ? std::move(m_table->heldByCell)
                                                          : QSharedPointer<TableData>();
     if (m_kind >= String)
         release();
     m_kind = Empty;
-    if (table && !data.isValid() && expr.isNull()) {
-        m_nested = new QSharedPointer<TableData>(std::move(table));
-        m_kind = Nested;
+    if (table && !data.isValid() && expr.isNull() && holdInPlace(table))
         return;
-    }
     if (!table) {
         // the compact forms keep the value exactly: a typed null (QVariant(QVariant::Int)) or another
         // type than the field's goes to the side block, and so does an expression beside data
@@ -297,12 +311,18 @@ void FieldCell::setNested(QSharedPointer<TableData> table)
         return;
     }
     if (m_kind == Nested) {
-        *m_nested = std::move(table);
+        // the old table goes after the new one is held (they may be the same)
+        QSharedPointer<TableData> old = std::move(m_table->heldByCell);
+        m_kind = Empty;
+        m_bits = 0;
+        setNested(std::move(table));
         return;
     }
     if (m_kind == Empty) {
-        m_nested = new QSharedPointer<TableData>(std::move(table));
-        m_kind = Nested;
+        if (!table || holdInPlace(table))
+            return;
+        m_side = new SideBlock{QVariant(), QString(), std::move(table)};
+        m_kind = Side;
         return;
     }
     QVariant oldData = data();
@@ -326,38 +346,41 @@ void FieldCell::swapContent(QVariant &data, QString &expr)
 
 CellArray::~CellArray()
 {
+    FieldCell *heap = m_inPlace ? nullptr : cells();
     destroyCells();
-    if (!m_inPlace)
-        ::operator delete(m_cells);
+    ::operator delete(heap);
 }
 
 void CellArray::destroyCells()
 {
+    FieldCell *at = cells();
     for (unsigned i = 0; i < m_size; ++i)
-        m_cells[i].~FieldCell();
+        at[i].~FieldCell();
 }
 
 void CellArray::resize(size_t size)
 {
     if (size == m_size)
         return;
+    FieldCell *const old = cells();
     if (size <= m_capacity) {
         for (size_t i = size; i < m_size; ++i)
-            m_cells[i].~FieldCell();
+            old[i].~FieldCell();
         for (size_t i = m_size; i < size; ++i)
-            new (m_cells + i) FieldCell();
+            new (old + i) FieldCell();
         m_size = static_cast<unsigned>(size);
         return;
     }
-    auto *cells = static_cast<FieldCell *>(::operator new(size * sizeof(FieldCell)));
+    auto *moved = static_cast<FieldCell *>(::operator new(size * sizeof(FieldCell)));
     for (size_t i = 0; i < m_size; ++i)
-        new (cells + i) FieldCell(std::move(m_cells[i]));
+        new (moved + i) FieldCell(std::move(old[i]));
     for (size_t i = m_size; i < size; ++i)
-        new (cells + i) FieldCell();
+        new (moved + i) FieldCell();
     destroyCells();
     if (!m_inPlace)
-        ::operator delete(m_cells);
-    m_cells = cells;
+        ::operator delete(old);
+    // the room is free now: it keeps the address of the cells
+    std::memcpy(room(), &moved, sizeof moved);
     m_size = static_cast<unsigned>(size);
     m_capacity = static_cast<unsigned>(size);
     m_inPlace = false;

@@ -5,7 +5,8 @@
 // block of their own: an integer, a float or a boolean by value, a text, a date-time or bytes as the
 // Qt value itself (one d-pointer, so equal texts share one buffer through implicit sharing), and the
 // expression text of a kind-4 field that holds no data. A nested table alone (the usual content of a
-// kind-7 field) takes a block of just its pointer. What is rare (data and an expression at once, data
+// kind-7 field) is held in place: the cell keeps the table's address, and the table keeps the strong
+// reference the cell owns (TableData::heldByCell), so that it needs no block of its own. What is rare (data and an expression at once, data
 // beside a nested table, a value of another type) goes to a side block that only such a cell has.
 
 #include <QByteArray>
@@ -96,6 +97,8 @@ private:
         m_bits = 0;
     }
     void copyFrom(const FieldCell &other);
+    /// Holds the table in place (kind Nested), unless another cell holds it so already.
+    bool holdInPlace(QSharedPointer<TableData> &table);
 
     union {
         quint64 m_bits; // the payload as a whole, for moves
@@ -103,7 +106,7 @@ private:
         double m_double;
         bool m_bool;
         SideBlock *m_side;
-        QSharedPointer<TableData> *m_nested; // kind Nested: the table and no data or expression
+        TableData *m_table; // kind Nested: the table, whose heldByCell is this cell's reference
         alignas(8) unsigned char m_object[8]; // a QString, QDateTime or QByteArray built in place
     };
     Kind m_kind = Empty;

@@ -21,7 +21,19 @@ constexpr quint32 c_nLongRun = 64;
 
 } // namespace
 
-IdIndex::~IdIndex() = default;
+IdIndex::~IdIndex()
+{
+    delete slotState();
+}
+
+void IdIndex::dropSlots()
+{
+    Slots *s = slotState();
+    if (!s)
+        return;
+    m_word = const_cast<Rows *>(s->rows);
+    delete s;
+}
 
 IdIndex::Slots::~Slots()
 {
@@ -30,7 +42,7 @@ IdIndex::Slots::~Slots()
 
 RecordData *IdIndex::value(int id, RecordData *otherwise) const
 {
-    if (!m_slots) {
+    if (!slotState()) {
         RecordData *row = scan(id);
         return row ? row : otherwise;
     }
@@ -40,7 +52,7 @@ RecordData *IdIndex::value(int id, RecordData *otherwise) const
 
 RecordData *IdIndex::scan(int id) const
 {
-    for (const auto &row : *m_rows) {
+    for (const auto &row : *rows()) {
         if (row->id == id)
             return row.data();
     }
@@ -49,7 +61,7 @@ RecordData *IdIndex::scan(int id) const
 
 const IdIndex::Slot *IdIndex::find(int id) const
 {
-    const Slots &s = *m_slots;
+    const Slots &s = *slotState();
     if (s.size == 0)
         return nullptr;
     const quint32 mask = (quint32(1) << s.bits) - 1;
@@ -64,15 +76,15 @@ const IdIndex::Slot *IdIndex::find(int id) const
 
 bool IdIndex::put(int id, RecordData *record, bool replace)
 {
-    if (!m_slots) {
-        if (m_rows->size() < c_nScanned) {
+    if (!slotState()) {
+        if (rows()->size() < c_nScanned) {
             RecordData *known = scan(id);
             return !known || known == record || replace;
         }
         // the ids of the rows are in step here: only rekey runs while a row's id is changing
-        build(m_rows->size() + 1);
+        build(rows()->size() + 1);
     }
-    Slots &s = *m_slots;
+    Slots &s = *slotState();
     if (!fits(s.size + 1, s.bits))
         rehash(qMax(1, s.bits + 1));
     const quint32 mask = (quint32(1) << s.bits) - 1;
@@ -100,7 +112,7 @@ bool IdIndex::put(int id, RecordData *record, bool replace)
 
 void IdIndex::rekey(int oldId, int newId, RecordData *record)
 {
-    if (!m_slots)
+    if (!slotState())
         return; // the row is found under its new id once it has it
     remove(oldId);
     put(newId, record, true);
@@ -108,14 +120,14 @@ void IdIndex::rekey(int oldId, int newId, RecordData *record)
 
 void IdIndex::remove(int id)
 {
-    if (!m_slots)
+    if (!slotState())
         return;
     Slot *slot = const_cast<Slot *>(find(id));
     if (!slot)
         return;
     // backward shift: pull each later slot of the run into the hole when its home allows, so that no
     // lookup stops early at the freed slot
-    Slots &s = *m_slots;
+    Slots &s = *slotState();
     const quint32 mask = (quint32(1) << s.bits) - 1;
     quint32 hole = quint32(slot - s.entries);
     for (quint32 i = (hole + 1) & mask; s.entries[i].record; i = (i + 1) & mask) {
@@ -132,35 +144,35 @@ void IdIndex::remove(int id)
 
 void IdIndex::clear()
 {
-    m_slots.reset();
+    dropSlots();
 }
 
 void IdIndex::reserve(int count)
 {
-    if (!m_slots) {
+    if (!slotState()) {
         if (count >= c_nScanned)
             build(count);
         return;
     }
-    int bits = m_slots->bits;
+    int bits = slotState()->bits;
     while (!fits(count, bits))
         ++bits;
-    if (bits != m_slots->bits)
+    if (bits != slotState()->bits)
         rehash(bits);
 }
 
 void IdIndex::build(int count)
 {
     int bits = 1;
-    while (!fits(qMax(count, m_rows->size()), bits))
+    while (!fits(qMax(count, rows()->size()), bits))
         ++bits;
-    m_slots.reset(new Slots);
+    setSlots(new Slots(rows()));
     try {
         rehash(bits);
-        for (const auto &row : *m_rows)
+        for (const auto &row : *rows())
             put(row->id, row.data(), true);
     } catch (...) {
-        m_slots.reset(); // back to reading the rows, which are whole
+        dropSlots(); // back to reading the rows, which are whole
         throw;
     }
 }
@@ -170,7 +182,7 @@ void IdIndex::rehash(int bits)
     Slot *entries = static_cast<Slot *>(std::calloc(size_t(1) << bits, sizeof(Slot)));
     if (!entries)
         throw std::bad_alloc();
-    Slots &s = *m_slots;
+    Slots &s = *slotState();
     Slot *old = s.entries;
     const int oldCount = old ? 1 << s.bits : 0;
     s.entries = entries;

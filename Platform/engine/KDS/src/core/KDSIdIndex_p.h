@@ -4,13 +4,15 @@
 // lookup reads the ids of its rows. A larger one keeps an open-addressing table of (id, row) pairs,
 // 16 bytes a row (a QHash takes a node of 32 and a bucket per row), made when a row is added to a
 // table of c_nScanned rows or more. The calls are those of the QHash it replaces, and rekey. Every
-// nested table holds one of these, so the state of the slots sits behind one pointer that stays null
-// until the slots are made: the index costs a small table two pointers.
+// nested table holds one of these, so the index is one word: the address of the table's rows while
+// they are read, or of the slots (which keep the rows' address too) once they are made. A small
+// table's index costs it one pointer.
 
-#include <QSharedPointer>
+#include "KDSRecordPtr.h"
+
 #include <QVector>
 
-#include <memory>
+#include <QtGlobal>
 
 namespace kdsp {
 
@@ -19,11 +21,11 @@ struct RecordData;
 class IdIndex
 {
 public:
-    using Rows = QVector<QSharedPointer<RecordData>>;
+    using Rows = QVector<RecordPtr>;
     static constexpr int c_nScanned = 8;
 
     /// rows are the table's, which outlive the index.
-    explicit IdIndex(const Rows *rows) : m_rows(rows) {}
+    explicit IdIndex(const Rows *rows) : m_word(const_cast<Rows *>(rows)) {}
     ~IdIndex();
     IdIndex(const IdIndex &) = delete;
     IdIndex &operator=(const IdIndex &) = delete;
@@ -54,7 +56,9 @@ private:
     // (Fibonacci hashing), so that no pattern of ids makes the probes long.
     struct Slots
     {
+        explicit Slots(const Rows *r) : rows(r) {}
         ~Slots();
+        const Rows *rows;
         Slot *entries = nullptr;
         int size = 0;
         int bits = 0; // 1 << bits slots
@@ -71,8 +75,20 @@ private:
     void build(int count);
     void rehash(int bits);
 
-    const Rows *m_rows;
-    std::unique_ptr<Slots> m_slots; // null while the rows are read instead
+    // the low bit of the word tells the two addresses apart (both are aligned to 8); the word is kept
+    // as a pointer, so that the rows are read through a pointer that was never an integer
+    bool hasSlots() const { return reinterpret_cast<quintptr>(m_word) & 1; }
+    Slots *slotState() const
+    {
+        return hasSlots() ? reinterpret_cast<Slots *>(static_cast<char *>(m_word) - 1) : nullptr;
+    }
+    const Rows *rows() const { return hasSlots() ? slotState()->rows : static_cast<const Rows *>(m_word); }
+    void setSlots(Slots *made) { m_word = reinterpret_cast<char *>(made) + 1; }
+    void dropSlots();
+
+    void *m_word; // the rows' address, or the slots' address plus one
 };
+
+static_assert(sizeof(IdIndex) == sizeof(void *), "a table's id index is one word");
 
 } // namespace kdsp

@@ -220,7 +220,7 @@ ExprValue ExprEvaluator::aggregate(const ExprNode &node, const RecordData &recor
             ExprCache::compile(*schema, expr.text, node.spanStart, node.spanEnd, expr.mode);
         if (!condition->root)
             return ExprValue();
-        const auto rows = table ? table->rows : QVector<QSharedPointer<RecordData>>();
+        const auto rows = table ? table->rows : QVector<RecordPtr>();
         for (const auto &row : rows) {
             if (m_budget && --*m_budget < 0)
                 return ExprValue();

@@ -94,21 +94,21 @@ bool pickCandidates(const TableData &table, const CompiledExpr &condition, int f
 
 } // namespace
 
-QVector<QSharedPointer<RecordData>> selectRows(const TableData &table, const QString &filter,
+QVector<RecordPtr> selectRows(const TableData &table, const QString &filter,
                                                KDSRecordFilterEvent *accept)
 {
     const QSharedPointer<const CompiledExpr> condition = compileCondition(table, filter);
     // a copy of the row list: a callback may change the table while we walk it
-    QVector<QSharedPointer<RecordData>> rows;
+    QVector<RecordPtr> rows;
     EqualRows candidates;
     if (condition && pickCandidates(table, *condition, 0, &candidates)) {
         rows.reserve(candidates.count());
         while (RecordData *row = candidates.next(table))
-            rows.append(row->sharedFromThis());
+            rows.append(row->handle());
     } else {
         rows = table.rows;
     }
-    QVector<QSharedPointer<RecordData>> result;
+    QVector<RecordPtr> result;
     ExprEvaluator evaluator;
     for (const auto &row : qAsConst(rows)) {
         if (condition && !evaluator.test(*condition, *row))

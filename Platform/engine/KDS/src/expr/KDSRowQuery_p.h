@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSharedPointer>
+#include "KDSRecordPtr.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -14,8 +15,8 @@ struct TableData;
 
 /// The rows that pass the filter (every row for an empty filter) and then the callback, in table
 /// order. Throws KDSException for a bad filter, before any callback runs.
-QVector<QSharedPointer<RecordData>> selectRows(const TableData &table, const QString &filter,
-                                               KDSRecordFilterEvent *accept);
+QVector<RecordPtr> selectRows(const TableData &table, const QString &filter,
+                             KDSRecordFilterEvent *accept);
 
 /// The first row from position `from` whose key fields (names joined by ";") equal the values (one
 /// value, or a list with one value per key field); null when none does.

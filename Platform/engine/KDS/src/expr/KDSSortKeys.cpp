@@ -56,7 +56,7 @@ SortKeys::SortKeys(const TableSchemaData &schema, const QString &keys)
     }
 }
 
-bool SortKeys::sort(QVector<QSharedPointer<RecordData>> &rows) const
+bool SortKeys::sort(QVector<RecordPtr> &rows) const
 {
     const int keyCount = m_keys.size();
     QVector<ExprValue> values;
@@ -80,7 +80,7 @@ bool SortKeys::sort(QVector<QSharedPointer<RecordData>> &rows) const
         return false;
     });
     bool changed = false;
-    QVector<QSharedPointer<RecordData>> sorted;
+    QVector<RecordPtr> sorted;
     sorted.reserve(rows.size());
     for (size_t i = 0; i < order.size(); ++i) {
         changed = changed || order[i] != static_cast<int>(i);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSharedPointer>
+#include "KDSRecordPtr.h"
+
 #include <QString>
 #include <QVector>
 
@@ -19,7 +20,7 @@ public:
     SortKeys(const TableSchemaData &schema, const QString &keys);
 
     /// Sorts stably (records with equal keys keep their order); answers whether the order changed.
-    bool sort(QVector<QSharedPointer<RecordData>> &rows) const;
+    bool sort(QVector<RecordPtr> &rows) const;
 
 private:
     struct Key

@@ -316,7 +316,7 @@ public:
                 const QString tableName = str();
                 const qint32 kind = i32();
                 m_a.enter("table", nameSpace.isEmpty() ? tableName : nameSpace % QLatin1Char(':') % tableName);
-                auto schema = QSharedPointer<TableSchemaData>::create();
+                auto schema = SchemaPtr(new TableSchemaData);
                 readSchema(*schema, 1);
                 TableData &table = m_a.addTable(database, nameSpace, tableName, kind, schema);
                 readRows(table, u32());
@@ -504,7 +504,7 @@ private:
             const qint32 id = i32();
             if (id < 1)
                 m_a.fail(QStringLiteral("the id %1 is not positive").arg(id));
-            const QSharedPointer<RecordData> record = m_a.appendRecord(table, id, fieldCount);
+            const RecordPtr record = m_a.appendRecord(table, id, fieldCount);
             for (int i = 0; i < fieldCount; ++i) {
                 if (i == schema.primaryKeyIndex)
                     continue;

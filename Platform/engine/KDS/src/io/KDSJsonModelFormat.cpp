@@ -431,7 +431,7 @@ private:
         const qint64 kind = integer(t, k_kind, 0);
         if (kind < std::numeric_limits<int>::min() || kind > std::numeric_limits<int>::max())
             m_a.fail(QStringLiteral("the table kind is out of range"));
-        auto schema = QSharedPointer<TableSchemaData>::create();
+        auto schema = SchemaPtr(new TableSchemaData);
         if (!t.contains(k_schema))
             m_a.fail(QStringLiteral("the member \"schema\" is missing"));
         readSchema(*schema, object(t.value(k_schema), "the schema"), 1);
@@ -541,7 +541,7 @@ private:
             }
             // cells after the last named field stay unmade; the engine makes them when written
             m_a.chargeCells(cellCount + 1);
-            const QSharedPointer<RecordData> record = m_a.appendRecord(table, id, cellCount);
+            const RecordPtr record = m_a.appendRecord(table, id, cellCount);
             for (size_t i = 0; i < indexes.size(); ++i)
                 readCell(*record, indexes[i], values[i], trials.data() + 2 * indexes[i]);
         }

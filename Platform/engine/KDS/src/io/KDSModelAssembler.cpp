@@ -72,7 +72,7 @@ DatabaseData &ModelAssembler::addDatabase(const QString &name)
 }
 
 TableData &ModelAssembler::addTable(DatabaseData &database, const QString &nameSpace, const QString &name, int kind,
-                                    const QSharedPointer<TableSchemaData> &schema)
+                                    const SchemaPtr &schema)
 {
     // the rules of KDSDatabase::addTable, with a set instead of its linear search
     if (name.trimmed().isEmpty() || name.contains(QLatin1Char(':')) || nameSpace.contains(QLatin1Char(':')))
@@ -125,7 +125,7 @@ void ModelAssembler::chargeCells(qint64 cells)
         fail(QStringLiteral("the rows ask for more fields than a file of this size can hold"));
 }
 
-QSharedPointer<RecordData> ModelAssembler::appendRecord(TableData &table, int id, int cellCount)
+RecordPtr ModelAssembler::appendRecord(TableData &table, int id, int cellCount)
 {
     auto record = RecordData::create(table.schema, cellCount);
     if (id < 1 && id != -1)

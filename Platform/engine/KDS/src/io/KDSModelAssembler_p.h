@@ -29,7 +29,7 @@ public:
 
     DatabaseData &addDatabase(const QString &name);
     TableData &addTable(DatabaseData &database, const QString &nameSpace, const QString &name, int kind,
-                        const QSharedPointer<TableSchemaData> &schema);
+                        const SchemaPtr &schema);
     FieldSchemaData &addField(TableSchemaData &schema, const QString &name, KDSDataType type, int kind);
     void setPrimaryKey(TableSchemaData &schema, const QString &name);
     /// Refuses a count that would need more than the input holds: a row or a cell takes at least
@@ -39,7 +39,7 @@ public:
     void chargeCells(qint64 cells);
 
     /// A new record of the table (cells left to the caller), id checked; inserted at the end.
-    QSharedPointer<RecordData> appendRecord(TableData &table, int id, int cellCount);
+    RecordPtr appendRecord(TableData &table, int id, int cellCount);
     /// The nested table of a kind-7 field of a record that is being read.
     TableData &nestedTable(RecordData &record, int fieldIndex);
 

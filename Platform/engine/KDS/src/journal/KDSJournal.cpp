@@ -17,7 +17,7 @@ namespace {
 
 // ---- the data model's own changes, without journal and sinks -----------------------------------
 
-void putRow(TableData &table, const QSharedPointer<RecordData> &record, int position)
+void putRow(TableData &table, const RecordPtr &record, int position)
 {
     table.rows.insert(position, record);
     table.byId.insert(record->id, record.data());
@@ -28,7 +28,7 @@ void putRow(TableData &table, const QSharedPointer<RecordData> &record, int posi
 
 void takeRowAt(TableData &table, int position)
 {
-    const QSharedPointer<RecordData> record = table.rows.takeAt(position);
+    const RecordPtr record = table.rows.takeAt(position);
     table.byId.remove(record->id);
     record->table = nullptr;
     record->positionHint = -1;
@@ -50,7 +50,7 @@ int positionOf(const TableData &table, const RecordData &record, int guess)
     return record.recNo();
 }
 
-void owe(QVector<SinkNotification> *owed, const QSharedPointer<RecordData> &record, int index)
+void owe(QVector<SinkNotification> *owed, const RecordPtr &record, int index)
 {
     if (owed && record->table && record->table->sinks)
         owed->append(SinkNotification{record, index});
@@ -116,7 +116,7 @@ void revertReorder(JournalEntry &e)
 {
     TableData &table = *e.table;
     table.dropIndexes();
-    const QVector<QSharedPointer<RecordData>> current = table.rows;
+    const QVector<RecordPtr> current = table.rows;
     bool sameRows = e.rows.size() == current.size();
     for (int i = 0; sameRows && i < e.rows.size(); ++i)
         sameRows = e.rows.at(i)->table == &table;
@@ -124,7 +124,7 @@ void revertReorder(JournalEntry &e)
         table.rows = e.rows;
     } else {
         // rows that came or went without a record keep their place after the restored order
-        QVector<QSharedPointer<RecordData>> order;
+        QVector<RecordPtr> order;
         QSet<const RecordData *> placed;
         for (const auto &row : qAsConst(e.rows)) {
             if (row->table == &table) {
@@ -145,7 +145,7 @@ void revertClear(JournalEntry &e, QVector<SinkNotification> *owed)
 {
     TableData &table = *e.table;
     table.dropIndexes();
-    QVector<QSharedPointer<RecordData>> back;
+    QVector<RecordPtr> back;
     back.reserve(e.rows.size());
     QSet<int> taken; // rows written while out of the table may have come to share an id
     for (const auto &row : qAsConst(e.rows)) {
@@ -170,7 +170,7 @@ void revertRestore(JournalEntry &e)
 {
     TableData &table = *e.table;
     table.dropIndexes();
-    QVector<QSharedPointer<RecordData>> taken;
+    QVector<RecordPtr> taken;
     bool allRows = e.rows.size() == table.rows.size();
     for (int i = 0; allRows && i < e.rows.size(); ++i)
         allRows = e.rows.at(i)->table == &table;
@@ -182,7 +182,7 @@ void revertRestore(JournalEntry &e)
         QSet<const RecordData *> restored;
         for (const auto &row : qAsConst(e.rows))
             restored.insert(row.data());
-        QVector<QSharedPointer<RecordData>> remaining;
+        QVector<RecordPtr> remaining;
         for (const auto &row : qAsConst(table.rows)) {
             if (restored.contains(row.data())) {
                 table.byId.remove(row->id);
@@ -299,7 +299,7 @@ void ChangeScope::fileCell(RecordData &record, int index)
     if (!e)
         return;
     e->a = index;
-    e->record = record.sharedFromThis();
+    e->record = record.handle();
     if (const FieldCell *cell = record.cellAt(index)) {
         e->data = cell->data();
         e->expr = cell->expr();
@@ -310,7 +310,7 @@ void ChangeScope::fileId(RecordData &record, int oldId)
 {
     if (JournalEntry *e = newEntry(JournalEntry::Id)) {
         e->a = oldId;
-        e->record = record.sharedFromThis();
+        e->record = record.handle();
     }
 }
 
@@ -318,14 +318,14 @@ void ChangeScope::fileInsert(TableData &table, RecordData &record, int position)
 {
     if (JournalEntry *e = newEntry(JournalEntry::Insert)) {
         e->a = position;
-        e->record = record.sharedFromThis();
+        e->record = record.handle();
         e->table = table.sharedFromThis();
     }
     if (table.sinks && table.sinks->watchesInserts())
         owe(record, -1);
 }
 
-void ChangeScope::fileRemove(TableData &table, const QSharedPointer<RecordData> &record, int position)
+void ChangeScope::fileRemove(TableData &table, const RecordPtr &record, int position)
 {
     if (JournalEntry *e = newEntry(JournalEntry::Remove)) {
         e->a = position;
@@ -339,12 +339,12 @@ void ChangeScope::fileMove(TableData &table, RecordData &record, int from, int t
     if (JournalEntry *e = newEntry(JournalEntry::Move)) {
         e->a = from;
         e->b = to;
-        e->record = record.sharedFromThis();
+        e->record = record.handle();
         e->table = table.sharedFromThis();
     }
 }
 
-void ChangeScope::fileRows(JournalEntry::Kind kind, TableData &table, const QVector<QSharedPointer<RecordData>> &before)
+void ChangeScope::fileRows(JournalEntry::Kind kind, TableData &table, const QVector<RecordPtr> &before)
 {
     if (JournalEntry *e = newEntry(kind)) {
         e->rows = before;
@@ -363,7 +363,7 @@ void ChangeScope::owe(RecordData &record, int index)
     if (!m_journal->firesSinks(*m_model))
         return;
     ChangeScope *collector = m_journal->collector ? m_journal->collector : this;
-    collector->m_owed.append(SinkNotification{record.sharedFromThis(), index});
+    collector->m_owed.append(SinkNotification{record.handle(), index});
 }
 
 void ChangeScope::fire()

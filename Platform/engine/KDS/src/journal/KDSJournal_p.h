@@ -31,11 +31,11 @@ struct JournalEntry
     bool recorded = true; // made while commands were recorded, so it belongs to the command
     int a = 0;
     int b = 0;
-    QSharedPointer<RecordData> record;
+    RecordPtr record;
     QSharedPointer<TableData> table;
     QVariant data;
     QString expr;
-    QVector<QSharedPointer<RecordData>> rows;
+    QVector<RecordPtr> rows;
 };
 
 struct CommandData
@@ -47,7 +47,7 @@ struct CommandData
 /// record's table when index is -1.
 struct SinkNotification
 {
-    QSharedPointer<RecordData> record;
+    RecordPtr record;
     int index = -1;
 };
 
@@ -141,7 +141,7 @@ public:
         if (m_journal)
             fileInsert(table, record, position);
     }
-    void removed(TableData &table, const QSharedPointer<RecordData> &record, int position)
+    void removed(TableData &table, const RecordPtr &record, int position)
     {
         stampRows(table, m_model);
         if (m_journal)
@@ -153,13 +153,13 @@ public:
         if (m_journal)
             fileMove(table, record, from, to);
     }
-    void reordered(TableData &table, const QVector<QSharedPointer<RecordData>> &before)
+    void reordered(TableData &table, const QVector<RecordPtr> &before)
     {
         stampRows(table, m_model);
         if (m_journal)
             fileRows(JournalEntry::Reorder, table, before);
     }
-    void cleared(TableData &table, const QVector<QSharedPointer<RecordData>> &before)
+    void cleared(TableData &table, const QVector<RecordPtr> &before)
     {
         stampRows(table, m_model);
         if (m_journal)
@@ -187,9 +187,9 @@ private:
     void fileCell(RecordData &record, int index);
     void fileId(RecordData &record, int oldId);
     void fileInsert(TableData &table, RecordData &record, int position);
-    void fileRemove(TableData &table, const QSharedPointer<RecordData> &record, int position);
+    void fileRemove(TableData &table, const RecordPtr &record, int position);
     void fileMove(TableData &table, RecordData &record, int from, int to);
-    void fileRows(JournalEntry::Kind kind, TableData &table, const QVector<QSharedPointer<RecordData>> &before);
+    void fileRows(JournalEntry::Kind kind, TableData &table, const QVector<RecordPtr> &before);
     void oweField(RecordData &record, int index);
     void owe(RecordData &record, int index);
     void fire();
