@@ -8,6 +8,7 @@
 #include "TKWHTWJobService.h"
 #include "TKWJobService.h"
 #include "TKWNewBidWizardService.h"
+#include "TKWNewTKWService.h"
 
 namespace {
 
@@ -79,9 +80,9 @@ ITKWHTJobService *TKWServiceFacade::createHTJobService(KDSRecord)
     return nullptr;
 }
 
-ITKWNewTKWService *TKWServiceFacade::createNewTKWService(VNOList<IVNOServicePluginFacade *> *)
+ITKWNewTKWService *TKWServiceFacade::createNewTKWService(VNOList<IVNOServicePluginFacade *> *plugins)
 {
-    return nullptr;
+    return new TKWNewTKWService(this, getContextService(), plugins ? plugins : getServicePluginList());
 }
 
 IPRXBidProjectReader *TKWServiceFacade::createPRXBidProjectReader()

@@ -17,8 +17,8 @@
 /// service, plug-in list, module facade and module manager, which the service owns and deletes
 /// (PRXBaseService::adoptServiceFacade). Readers and wizards keep no facade and need none.
 ///
-/// Null today: createHTJobService, createNewTKWService and createJobHTProjectReader (contract jobs
-/// and the conversion into a measurement project are not part of the library yet), and, from the
+/// Null today: createHTJobService and createJobHTProjectReader (contract jobs are not part of the
+/// library yet), and, from the
 /// framework base, createNewJobWizardService, createJobProjectWriter and createBidProjectWriter.
 /// Every other create operation makes its object.
 class TKW_EXPORT TKWServiceFacade : public PRXBaseServiceFacade, public ITKWServiceFacade

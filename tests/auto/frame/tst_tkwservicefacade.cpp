@@ -20,6 +20,7 @@
 #include "TKWConsts.h"
 #include "TKWExceptions.h"
 #include "TKWNewBidWizardService.h"
+#include "TKWNewTKWService.h"
 #include "TKWServiceEntry.h"
 #include "TKWServiceFacade.h"
 #include "TKWServiceKDSEngineLoader.h"
@@ -262,10 +263,12 @@ void tst_TKWServiceFacade::otherCreateOperations()
     QCOMPARE(product->getServicePluginList(), plugins.list());
     std::unique_ptr<IPRXNewBidWizardService> wizard(facade.createNewBidWizardService(plugins.list()));
     QVERIFY(dynamic_cast<TKWNewBidWizardService *>(wizard.get()));
-    // TODO(lead): the contract job, new-project and contract reader classes come with their own work;
-    // until then these create operations answer null
+    // TODO(lead): the contract job and contract reader classes come with their own work; until then
+    // these create operations answer null
     QVERIFY(!facade.createHTJobService(KDSRecord()));                      // TKWHTJobService, no owner
-    QVERIFY(!facade.createNewTKWService(nullptr));                         // TKWNewTKWService, the facade's list
+    std::unique_ptr<ITKWNewTKWService> newProject(facade.createNewTKWService(nullptr));
+    QVERIFY(dynamic_cast<TKWNewTKWService *>(newProject.get()));          // on the facade's list
+    QCOMPARE(newProject->getTKWContextService(), facade.getContextService());
     QVERIFY(!facade.createJobHTProjectReader());                           // TKWHTJobProjectReader
 
     // the framework's own answers
