@@ -24,11 +24,40 @@ void addBalanceType(const KDSTable &types)
                    {"UseType", 3}});
 }
 
+// The tables and fields of a job that only the conversion fills: the contract twins of day work, of
+// provisional sums and of the other cost tables, the formula estimates of measures, the extra-expense
+// dictionary and the special norm-item flag of resources. A pricing job has the tables without the twins.
+void addConversionTables(const KDSModel &model)
+{
+    KDSDatabase db = model.getBusinessDB();
+    table(model, ptnResource).schema().addField(QStringLiteral("IsSpecialNormItemRes"), dtBoolean);
+    for (const QString *name : {&ptnCSXMActualEstiItemTitle, &ptnCSXMActualEstiItem})
+        tkwtest::addTable(db, *name, QStringLiteral("ID:i Description:s Quantity:f Rate:f Amount:f JL_ContractQuantity:f "
+                                                    "JL_ContractAmount:f JL_DeclareQuantity:f JL_DeclareRate:f"));
+    tkwtest::addTable(db, ptnCSXMFormulaEstiItem,
+                      QStringLiteral("ID:i MeasureItemID:i>CSXM:MeasureItem BaseAmount:f4 JL_DeclareBaseAmount:f4"));
+    tkwtest::addTable(db, ptnDayWorkItemTitle, QStringLiteral("ID:i Description:s Amount:f JL_ContractAmount:f JL_IsProtected:b"));
+    tkwtest::addTable(db, ptnDayWorkItem,
+                      QStringLiteral("ID:i DayWorkItemTitleID:i>DayWorkItemTitle Description:s Unit:s Quantity:f Rate:f4 "
+                                     "Amount:f GrossRate:f GrossAmount:f TaxRatio:f MarketRate:f MarketPreTaxRate:f "
+                                     "JL_ContractQuantity:f JL_ContractRate:f JL_ContractAmount:f JL_ContractGrossRate:f "
+                                     "JL_ContractGrossAmount:f JL_DeclareQuantity:f JL_DeclareRate:f JL_DeclareTaxRatio:f "
+                                     "JL_DeclareMarketRate:f JL_DeclareMarketPreTaxRate:f JL_IsProtected:b"));
+    for (const QString *name : {&ptnProvisionalAmountDetail, &ptnProjectProvisionalResDetail})
+        tkwtest::addTable(db, *name, QStringLiteral("ID:i Description:s Amount:f JL_ContractAmount:f JL_QuantityCalcStyleID:i "
+                                                    "JL_Percent:f"));
+    tkwtest::addTable(db, ptnVisaAndCompensationSummary, QStringLiteral("ID:i Description:s Amount:f JL_ContractAmount:f"));
+    tkwtest::addTable(db, ptnOverallServiceCost,
+                      QStringLiteral("ID:i Description:s Amount:f JL_ContractAmount:f JL_Percent:f JL_QuantityCalcStyleID:i"));
+    tkwtest::addTable(db, ptnQTXMExtraExpenseDict, QStringLiteral("ID:i Description:s Type:s Report:s JL_IsDeclare:s"));
+}
+
 // A job template: the measurement job model with its option records saying what kind of job it
 // makes. The three kinds share one data model.
 KDSModel jobTemplate(int htType, const QString &name)
 {
     KDSModel model = measurementJob();
+    addConversionTables(model);
     KDSRecord option = table(model, ptnOption).record(0);
     setValues(option, {{"TemplateName", name}});
     if (htType == 1) // a contract job starts applied
@@ -40,6 +69,12 @@ KDSModel jobTemplate(int htType, const QString &name)
 KDSModel bidTemplate()
 {
     KDSModel model = measurementBid();
+    // the priced cost list of a bid node becomes its contract cost list; the change-type nodes get their
+    // rows in the bid's summary
+    table(model, ptnBidNode).schema().addField(QStringLiteral("CostDetail"), dtBytes);
+    tkwtest::addTable(model.getBusinessDB(), ptnSummary,
+                      QStringLiteral("SummaryID:i PID:i>Summary Description:s BaseAmount:f4 Amount:f JL_ContractAmount:f "
+                                     "SummaryItemType:i BidNodeID:i IsProtected:b"));
     addDictionaries(model);
     return model;
 }

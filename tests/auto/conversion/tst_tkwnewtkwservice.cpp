@@ -268,16 +268,18 @@ void tst_TKWNewTKWService::contractCopies()
     const QByteArray expected2 = pricing.value(QStringLiteral("KDSFiles/Job2.KDS"));
     const QByteArray expected3 = contractExists ? pricing.value(QStringLiteral("KDSFiles/HT3.KDS"))
                                                 : pricing.value(QStringLiteral("KDSFiles/Job3.KDS"));
-    const QStringList prepared = PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::preDealContractData"));
+    // the second phase of the conversion prepares each converted file too: the bid and its two units
+    const int convertedFiles = 3;
+    const int prepared = PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::preDealContractData")).size() - convertedFiles;
     if (!linkFile) {
         // byte copies of the pricing jobs, made before the jobs were converted in place
         QCOMPARE(after.value(QStringLiteral("KDSFiles/HT2.KDS")), expected2);
         QCOMPARE(after.value(QStringLiteral("KDSFiles/HT3.KDS")), expected3);
-        QVERIFY(prepared.isEmpty());
+        QCOMPARE(prepared, 0);
     } else {
         // prepared and saved: the same data, the takeoff data cleared, in the order of the jobs
-        QCOMPARE(prepared.size(), 2);
-        QCOMPARE(PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::beforeContracData")).size(), 2);
+        QCOMPARE(prepared, 2);
+        QCOMPARE(PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::beforeContracData")).size(), convertedFiles + 2);
         const QString pricingJobs = QString::fromUtf8(TKW_DATA_ROOT "/samples/pricing/KDSFiles/");
         QCOMPARE(quantitiesOf(KDSModel::loadFromFile(fixture.contractFile(2))),
                  quantitiesOf(KDSModel::loadFromFile(pricingJobs + QStringLiteral("Job2.KDS"))));
@@ -376,7 +378,8 @@ void tst_TKWNewTKWService::bidLevelFileAndHashes()
     const KDSModel bid = KDSModel::loadFromFile(conversion.fixture.bidFile());
     // the measurement bid template, holding the pricing bid's nodes and the units' resources
     QCOMPARE(rowCount(bid, QStringLiteral("JL_Option")), 1);
-    QCOMPARE(rowCount(bid, ptnBidNode), 3);
+    // the pricing bid's nodes and the five change-type nodes
+    QCOMPARE(rowCount(bid, ptnBidNode), 3 + 5);
     const QSet<QString> units = codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(2)))
                                 + codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(3)));
     QCOMPARE(codesOf(bid), units);
@@ -511,8 +514,9 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
     const KDSModel bid = project->getProjModel();
     const KDSTable nodes = bid.findTable(dbnBusinessDB, ptnBidNode);
     const KDSTable pricingNodes = pricingBid.findTable(dbnBusinessDB, ptnBidNode);
-    QCOMPARE(nodes.recordCount(), pricingNodes.recordCount());
-    for (int i = 0; i < nodes.recordCount(); ++i) {
+    // the pricing bid's nodes, then the five change-type nodes of a measurement project
+    QCOMPARE(nodes.recordCount(), pricingNodes.recordCount() + 5);
+    for (int i = 0; i < pricingNodes.recordCount(); ++i) {
         QCOMPARE(nodes.record(i).id(), pricingNodes.record(i).id());
         QCOMPARE(nodes.record(i).asString(QStringLiteral("NodeName")), pricingNodes.record(i).asString(QStringLiteral("NodeName")));
     }
