@@ -29,14 +29,14 @@ class IPRXBidDataProvider;
 class TKW_EXPORT ITKWNewTKWReservedPlugin
 {
 public:
-    virtual ~ITKWNewTKWReservedPlugin();
+    virtual ~ITKWNewTKWReservedPlugin() = default;
 };
 
 /// Bid-level events: after the bid file's first phase, and after its conversion.
 class TKW_EXPORT ITKWTransferBidPlugin
 {
 public:
-    virtual ~ITKWTransferBidPlugin();
+    virtual ~ITKWTransferBidPlugin() = default;
     virtual void doAfterCopyBidData(KDSModel bidModel, IPRXBidDataProvider *provider) = 0;
     virtual void doAfterTransferBid(KDSModel bidModel, IPRXBidDataProvider *provider) = 0;
 };
@@ -45,7 +45,7 @@ public:
 class TKW_EXPORT ITKWAfterCopyJobDataPlugin
 {
 public:
-    virtual ~ITKWAfterCopyJobDataPlugin();
+    virtual ~ITKWAfterCopyJobDataPlugin() = default;
     virtual void doAfterCopyJobData(KDSModel sourceModel, KDSModel jobModel) = 0;
 };
 
@@ -53,7 +53,7 @@ public:
 class TKW_EXPORT ITKWAfterDealJobDataPlugin
 {
 public:
-    virtual ~ITKWAfterDealJobDataPlugin();
+    virtual ~ITKWAfterDealJobDataPlugin() = default;
     virtual void doAfterDealJobData(KDSModel jobModel) = 0;
 };
 
@@ -61,7 +61,7 @@ public:
 class TKW_EXPORT ITKWNewTKWEventPlugin
 {
 public:
-    virtual ~ITKWNewTKWEventPlugin();
+    virtual ~ITKWNewTKWEventPlugin() = default;
     virtual void doNewTKWPluginEvent(KDSModel model, const QVariant &argument) = 0;
 };
 
@@ -69,7 +69,7 @@ public:
 class TKW_EXPORT ITKWAfterTransferJobPlugin
 {
 public:
-    virtual ~ITKWAfterTransferJobPlugin();
+    virtual ~ITKWAfterTransferJobPlugin() = default;
     virtual void doAfterTransferJob(KDSModel jobModel, KDSModel sourceModel) = 0;
 };
 
@@ -77,7 +77,7 @@ public:
 class TKW_EXPORT ITKWBeforeCopyJobDataPlugin
 {
 public:
-    virtual ~ITKWBeforeCopyJobDataPlugin();
+    virtual ~ITKWBeforeCopyJobDataPlugin() = default;
     virtual void doBeforeCopyJobData(KDSModel jobModel) = 0;
 };
 
@@ -86,7 +86,7 @@ class TKW_EXPORT ITKWQueryValuePlugin
 {
 public:
     virtual void queryValue(QVariant &result, const QString &key, const QString &secondText) = 0;
-    virtual ~ITKWQueryValuePlugin();
+    virtual ~ITKWQueryValuePlugin() = default;
 };
 
 /// The checks before a transfer: the project (a null record) and each unit. A message refuses the transfer.
@@ -94,14 +94,14 @@ class TKW_EXPORT ITKWCheckBidNodePlugin
 {
 public:
     virtual void doCheckBidNode(const QString &text, KDSRecord bidNode, const QString &bidFile, QString &message) = 0;
-    virtual ~ITKWCheckBidNodePlugin();
+    virtual ~ITKWCheckBidNodePlugin() = default;
 };
 
 /// Whether the bid-level conversion keeps the template's resource correlation tables.
 class TKW_EXPORT ITKWQueryCollectCorrelationsPlugin
 {
 public:
-    virtual ~ITKWQueryCollectCorrelationsPlugin();
+    virtual ~ITKWQueryCollectCorrelationsPlugin() = default;
     virtual void doQueryCollectCorrelations(bool &isCollect) = 0;
 };
 
@@ -110,5 +110,5 @@ class TKW_EXPORT ITKWFirstEventPlugin
 {
 public:
     virtual void doFirstPluginEvent(const QVariant &argument) = 0;
-    virtual ~ITKWFirstEventPlugin();
+    virtual ~ITKWFirstEventPlugin() = default;
 };

@@ -27,7 +27,9 @@ class ITKWBidDataProvider;
 class TKW_EXPORT ITKWNewTKWService
 {
 public:
-    virtual ~ITKWNewTKWService();
+    // Inline, as every interface the host sees: the host does not link the plug-in, yet its checked
+    // casts need the type's identity.
+    virtual ~ITKWNewTKWService() = default;
 
     virtual IPRXContextService *getTKWContextService() = 0;
     /// The converted bid model while a transfer runs, else what setBidModel set (null by default).

@@ -1,6 +1,7 @@
 #include "InstallTemplates.h"
 
 #include "DataModels.h"
+#include "PricingProject.h"
 #include "KDSDatabase.h"
 #include "KDSTableSchema.h"
 #include "KDSFieldSchema.h"
@@ -24,25 +25,22 @@ void addBalanceType(const KDSTable &types)
                    {"UseType", 3}});
 }
 
-// The tables and fields of a job that only the conversion fills: the contract twins of day work, of
-// provisional sums and of the other cost tables, the formula estimates of measures, the extra-expense
-// dictionary and the special norm-item flag of resources. A pricing job has the tables without the twins.
-void addConversionTables(const KDSModel &model)
+// What the conversion's two phases write in a job beyond the job model: the declared twins of day work,
+// the contract twins of provisional sums and of the other cost tables, the formula estimates of measures,
+// the extra-expense dictionary and the special norm-item flag of resources.
+void addPhaseTables(const KDSModel &model)
 {
     KDSDatabase db = model.getBusinessDB();
     table(model, ptnResource).schema().addField(QStringLiteral("IsSpecialNormItemRes"), dtBoolean);
+    KDSTableSchema dayWork = table(model, ptnDayWorkItem).schema();
+    for (const char *name : {"TaxRatio", "MarketRate", "MarketPreTaxRate", "JL_DeclareQuantity", "JL_DeclareRate",
+                             "JL_DeclareTaxRatio", "JL_DeclareMarketRate", "JL_DeclareMarketPreTaxRate"})
+        dayWork.addField(QString::fromLatin1(name), dtFloat);
     for (const QString *name : {&ptnCSXMActualEstiItemTitle, &ptnCSXMActualEstiItem})
         tkwtest::addTable(db, *name, QStringLiteral("ID:i Description:s Quantity:f Rate:f Amount:f JL_ContractQuantity:f "
                                                     "JL_ContractAmount:f JL_DeclareQuantity:f JL_DeclareRate:f"));
     tkwtest::addTable(db, ptnCSXMFormulaEstiItem,
                       QStringLiteral("ID:i MeasureItemID:i>CSXM:MeasureItem BaseAmount:f4 JL_DeclareBaseAmount:f4"));
-    tkwtest::addTable(db, ptnDayWorkItemTitle, QStringLiteral("ID:i Description:s Amount:f JL_ContractAmount:f JL_IsProtected:b"));
-    tkwtest::addTable(db, ptnDayWorkItem,
-                      QStringLiteral("ID:i DayWorkItemTitleID:i>DayWorkItemTitle Description:s Unit:s Quantity:f Rate:f4 "
-                                     "Amount:f GrossRate:f GrossAmount:f TaxRatio:f MarketRate:f MarketPreTaxRate:f "
-                                     "JL_ContractQuantity:f JL_ContractRate:f JL_ContractAmount:f JL_ContractGrossRate:f "
-                                     "JL_ContractGrossAmount:f JL_DeclareQuantity:f JL_DeclareRate:f JL_DeclareTaxRatio:f "
-                                     "JL_DeclareMarketRate:f JL_DeclareMarketPreTaxRate:f JL_IsProtected:b"));
     for (const QString *name : {&ptnProvisionalAmountDetail, &ptnProjectProvisionalResDetail})
         tkwtest::addTable(db, *name, QStringLiteral("ID:i Description:s Amount:f JL_ContractAmount:f JL_QuantityCalcStyleID:i "
                                                     "JL_Percent:f"));
@@ -57,7 +55,7 @@ void addConversionTables(const KDSModel &model)
 KDSModel jobTemplate(int htType, const QString &name)
 {
     KDSModel model = measurementJob();
-    addConversionTables(model);
+    addPhaseTables(model);
     KDSRecord option = table(model, ptnOption).record(0);
     setValues(option, {{"TemplateName", name}});
     if (htType == 1) // a contract job starts applied
@@ -159,6 +157,9 @@ void writeInstallTemplates(const QString &root)
     writeModel(jobTemplate(0, QStringLiteral("Measurement job inside the contract")), regionTemplates + QStringLiteral("TKWJob.KDS"));
     writeModel(jobTemplate(1, QStringLiteral("Contract job")), regionTemplates + QStringLiteral("TKWHTJob.KDS"));
     writeModel(jobTemplate(2, QStringLiteral("Measurement job outside the contract")), regionTemplates + QStringLiteral("TKWHTWJob.KDS"));
+    // the editors' templates, which the template configuration names for the bid classification
+    writeModel(billEditorTemplate(), regionTemplates + QStringLiteral("TKWBidEditor.KDS"));
+    writeModel(buildingEditorTemplate(), regionTemplates + QStringLiteral("TKWBuildingEditor.KDS"));
 
     const QString coreKDS = root + QStringLiteral("Core/KDSFiles/");
     writeModel(bidCostModel(), coreKDS + QStringLiteral("Bid/JL_BidCost.KDS"));

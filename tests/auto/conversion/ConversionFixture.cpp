@@ -34,24 +34,6 @@ bool copyFolder(const QString &from, const QString &to)
     return true;
 }
 
-// A small pricing editor file: its options name the series, and one table of its own.
-KDSModel editorModel(const QString &what)
-{
-    KDSModel model = KDSModel::create();
-    KDSDatabase db = model.addDatabase(QStringLiteral("BusinessDB"));
-    KDSTable option = addTable(db, QStringLiteral("Option"), QStringLiteral("ID:i NormDBSeriesID:s"), 1);
-    KDSRecord row = option.newRecord();
-    row.setValue(QStringLiteral("NormDBSeriesID"), QStringLiteral("DemoSeries"));
-    option.append(row);
-    KDSTable items = addTable(db, QStringLiteral("EditorItem"), QStringLiteral("ID:i Description:s"));
-    if (!what.isEmpty()) {
-        KDSRecord item = items.newRecord();
-        item.setValue(QStringLiteral("Description"), what);
-        items.append(item);
-    }
-    return model;
-}
-
 } // namespace
 
 PricingFixture::PricingFixture()
@@ -85,40 +67,18 @@ QString PricingFixture::regionPath() const
     return PRXInstallPathUtils::getYFMRegionPath(QStringLiteral("DemoRegion"), QStringLiteral("Standard"));
 }
 
-void PricingFixture::addEditors()
+void PricingFixture::removeEditors()
 {
     KDSModel bid = KDSModel::loadFromFile(bidFile());
     KDSTable nodes = bid.findTable(pdnBusinessDB, ptnBidNode);
-    for (int id : {10, 11}) {
-        KDSRecord node = nodes.newRecord();
-        node.setID(id);
-        node.setValue(QStringLiteral("PID"), 1);
-        node.setValue(QStringLiteral("NodeType"), id == 10 ? 3 : 4);
-        node.setValue(QStringLiteral("NodeName"), id == 10 ? QStringLiteral("Bills") : QStringLiteral("Building"));
-        nodes.append(node);
+    for (int i = nodes.recordCount() - 1; i >= 0; --i) {
+        const int type = nodes.record(i).asInteger(QStringLiteral("NodeType"));
+        if (type == 3 || type == 4)
+            nodes.remove(i);
     }
     bid.saveToFile(bidFile());
-    editorModel(QStringLiteral("bill editor")).saveToFile(projectFolder() + QStringLiteral("KDSFiles/BidEditor.KDS"));
-    editorModel(QStringLiteral("building editor")).saveToFile(projectFolder() + QStringLiteral("KDSFiles/Building11.KDS"));
-
-    // Their templates: the same tables, empty, plus a table the pricing file does not have.
-    for (const QString &name : {QStringLiteral("TKWBidEditor"), QStringLiteral("TKWBuildingEditor")}) {
-        KDSModel editorTemplate = editorModel(QString());
-        addTable(editorTemplate.database(0), QStringLiteral("MeasureOnly"), QStringLiteral("ID:i"));
-        editorTemplate.saveToFile(regionPath() + QStringLiteral("KDSFiles/Templates/") + name + QStringLiteral(".KDS"));
-    }
-    const QString configFile = regionPath() + QStringLiteral("Config/TemplateConfig.KDS");
-    KDSModel config = KDSModel::loadFromFile(configFile);
-    KDSTable bids = config.findTable(dbnBusinessDB, QStringLiteral("BidConfig"));
-    for (const auto &entry : {qMakePair(QStringLiteral("BidEditor"), QStringLiteral("TKWBidEditor")),
-                              qMakePair(QStringLiteral("BuildingEditor"), QStringLiteral("TKWBuildingEditor"))}) {
-        KDSRecord row = bids.newRecord();
-        row.setValue(QStringLiteral("BidClassificationID"), QStringLiteral("DemoBid"));
-        row.setValue(QStringLiteral("Name"), entry.first);
-        row.setValue(QStringLiteral("Value"), QStringLiteral("KDSFiles/Templates/%1.KDS").arg(entry.second));
-        bids.append(row);
-    }
-    config.saveToFile(configFile);
+    QFile::remove(projectFolder() + QStringLiteral("KDSFiles/BidEditor.KDS"));
+    QFile::remove(projectFolder() + QStringLiteral("KDSFiles/Building21.KDS"));
 }
 
 ITKWBidDataProvider *PricingFixture::readProvider(ITKWNewTKWService &service)

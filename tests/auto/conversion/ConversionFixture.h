@@ -22,7 +22,8 @@ class ITKWNewTKWService;
 
 namespace tkwtest {
 
-/// The install root and the pricing project of one test.
+/// The install root and the pricing project of one test: the sample's three units (bid nodes 2 to 4),
+/// its bill editor (node 20) and its building editor (node 21).
 class PricingFixture
 {
 public:
@@ -40,9 +41,8 @@ public:
     QString regionPath() const;
     FakeContextService &context() { return m_context; }
 
-    /// Adds a bill editor (bid node 10, NodeType 3) and a building editor (bid node 11, NodeType 4) to
-    /// the pricing project, their files, their templates and the configuration rows that find them.
-    void addEditors();
+    /// Takes the bill editor and the building editor out of the pricing project (their nodes and files).
+    void removeEditors();
     /// The product provider over the pricing project, read afresh; the caller owns it.
     ITKWBidDataProvider *readProvider(ITKWNewTKWService &service);
 

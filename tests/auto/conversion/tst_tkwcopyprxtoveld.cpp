@@ -226,7 +226,6 @@ void tst_TKWCopyPRXToVELD::templateChoice()
 
     PricingFixture fixture;
     QVERIFY(fixture.isValid());
-    fixture.addEditors();
     TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
     // the job's series comes from the source's options (a file-form object has no node classification)
     const KDSModel source = KDSModel::loadFromFile(fixture.jobFile(2));
@@ -291,8 +290,8 @@ void tst_TKWCopyPRXToVELD::bidLevelSavesInExecuteUnitsInAfter()
     bidLevel.execute();
     // converted in place at once: the measurement tables are in the bid file
     QCOMPARE(rowCount(KDSModel::loadFromFile(fixture.bidFile()), QStringLiteral("JL_Option")), 1);
-    // the pricing bid's three nodes and the five change-type nodes of a measurement project
-    QCOMPARE(rowCount(KDSModel::loadFromFile(fixture.bidFile()), ptnBidNode), 3 + 5);
+    // the pricing bid's six nodes and the five change-type nodes of a measurement project
+    QCOMPARE(rowCount(KDSModel::loadFromFile(fixture.bidFile()), ptnBidNode), 6 + 5);
 
     const QByteArray before = PricingFixture::snapshot(fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job3.KDS"));
     TKWCopyPRXToVELD unit(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false, 1, QString());
@@ -387,27 +386,36 @@ void tst_TKWCopyPRXToVELD::editorsSkipHashAndMissingTables()
 {
     PricingFixture fixture;
     QVERIFY(fixture.isValid());
-    fixture.addEditors();
     TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
     std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(owner));
     QVERIFY(provider);
     owner.setBidModel(KDSModel::loadFromFile(fixture.bidFile()));
     const QString editorFile = provider->getBidEditorFile();
     QVERIFY(!editorFile.isEmpty());
+    const int pricingBills = rowCount(KDSModel::loadFromFile(editorFile), ptnFBFXBQItem);
+    QVERIFY(pricingBills > 0);
 
     TKWCopyBidEditorPRXToVELD editor(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false,
-                                     editorFile, editorFile, 10, 3, QStringLiteral("DemoBid"));
+                                     editorFile, editorFile, 20, 3, QStringLiteral("DemoBid"));
     QCOMPARE(editor.getJobIndex(), -1);
     editor.execute();
     QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXBaseEditorSummaryService::syncBidNodeToSummary")).size(), 1);
-    // no Resource table, no BQDBID, no job index: nothing to merge, no hash to store, nothing thrown
+    // no Resource table, no job index: nothing to merge, no hash to store, nothing thrown
     editor.mainThreadExecute();
-    QCOMPARE(provider->getBidConfigIni()->readString(PRXConfigIniUtils::jobSection(2), PRXConfigIniUtils::templateHashKey(), QStringLiteral("none")),
-             QStringLiteral("none"));
+    for (int id : {2, 3, 4, 20})
+        QCOMPARE(provider->getBidConfigIni()->readString(PRXConfigIniUtils::jobSection(id), PRXConfigIniUtils::templateHashKey(), QStringLiteral("none")),
+                 QStringLiteral("none"));
+    // nor is a bid loaded for it when the owner holds none
+    TKWNewTKWService bare(nullptr, &fixture.context(), nullptr);
+    TKWCopyPRXToVELD building(&bare, fixture.regionPath(), bare.getNewWizardConfig(), provider.get(), false,
+                              provider->getBuildingEditorFileInfos(0)->getPRXFile(),
+                              provider->getBuildingEditorFileInfos(0)->getPRXFile(), 21, 4, QStringLiteral("DemoBid"));
+    building.execute();
+    building.mainThreadExecute();
     editor.afterExecute();
     const KDSModel converted = KDSModel::loadFromFile(editorFile);
-    QCOMPARE(rowCount(converted, QStringLiteral("MeasureOnly")), 0);
-    QCOMPARE(rowCount(converted, QStringLiteral("EditorItem")), 1);
+    QCOMPARE(rowCount(converted, QStringLiteral("JL_Period")), 0);
+    QCOMPARE(rowCount(converted, ptnFBFXBQItem), pricingBills);
 }
 
 void tst_TKWCopyPRXToVELD::unloadableSourceWritesNothing()

@@ -49,11 +49,10 @@ struct Conversion
     RecordingPlugins plugin{QStringLiteral("A"), calls, lock};
     std::unique_ptr<ITKWBidDataProvider> provider;
 
-    explicit Conversion(IPRXContextService *context = nullptr, bool withEditors = false)
+    explicit Conversion(IPRXContextService *context = nullptr, bool withEditors = true)
     {
-        // before the service: its wizard configuration reads the template configuration when it is made
-        if (withEditors)
-            fixture.addEditors();
+        if (!withEditors)
+            fixture.removeEditors();
         service = std::make_unique<TKWNewTKWService>(nullptr, context ? context : &fixture.context(), nullptr);
         plugin.addTo(*service);
     }
@@ -146,6 +145,7 @@ private Q_SLOTS:
     void transferCallsPlugins();
     void bidLevelFileAndHashes();
     void editorsConvertAfterUnits();
+    void onlyJobsWithoutEditors();
     void failingUnit();
     void secondTransferReplacesManager();
     void reentrantTransferRefused();
@@ -209,12 +209,16 @@ void tst_TKWNewTKWService::progressSequence()
     RecordingProgress progress;
     conversion.service->setNewTKWProgressForm(&progress);
     conversion.transfer();
-    const QStringList expected{
-        QStringLiteral("正在检查项目工程数据(1/3)@8"), QStringLiteral("正在检查项目工程数据(2/3)@8"),
-        QStringLiteral("正在检查项目工程数据(3/3)@8"), QStringLiteral("正在生成验工计价@10"),
-        QStringLiteral("正在生成验工计价@20"), QStringLiteral("正在生成验工计价@30"),
-        QStringLiteral("正在处理单位工程(1/2)@60"), QStringLiteral("正在处理单位工程(2/2)@90"),
-        QStringLiteral("正在生成验工计价@95")};
+    // six bid nodes checked; three units and two editors converted
+    QStringList expected;
+    for (int i = 1; i <= 6; ++i)
+        expected.append(QStringLiteral("正在检查项目工程数据(%1/6)@8").arg(i));
+    for (int percent : {10, 20, 30})
+        expected.append(QStringLiteral("正在生成验工计价@%1").arg(percent));
+    const int unitPercents[] = {42, 54, 66, 78, 90};
+    for (int k = 1; k <= 5; ++k)
+        expected.append(QStringLiteral("正在处理单位工程(%1/5)@%2").arg(k).arg(unitPercents[k - 1]));
+    expected.append(QStringLiteral("正在生成验工计价@95"));
     QCOMPARE(progress.reports, expected);
 }
 
@@ -268,8 +272,8 @@ void tst_TKWNewTKWService::contractCopies()
     const QByteArray expected2 = pricing.value(QStringLiteral("KDSFiles/Job2.KDS"));
     const QByteArray expected3 = contractExists ? pricing.value(QStringLiteral("KDSFiles/HT3.KDS"))
                                                 : pricing.value(QStringLiteral("KDSFiles/Job3.KDS"));
-    // the second phase of the conversion prepares each converted file too: the bid and its two units
-    const int convertedFiles = 3;
+    // the second phase of the conversion prepares each converted file too: the bid, its three units, its two editors
+    const int convertedFiles = 1 + 3 + 2;
     const int prepared = PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::preDealContractData")).size() - convertedFiles;
     if (!linkFile) {
         // byte copies of the pricing jobs, made before the jobs were converted in place
@@ -278,8 +282,8 @@ void tst_TKWNewTKWService::contractCopies()
         QCOMPARE(prepared, 0);
     } else {
         // prepared and saved: the same data, the takeoff data cleared, in the order of the jobs
-        QCOMPARE(prepared, 2);
-        QCOMPARE(PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::beforeContracData")).size(), convertedFiles + 2);
+        QCOMPARE(prepared, 3);
+        QCOMPARE(PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::beforeContracData")).size(), convertedFiles + 3);
         const QString pricingJobs = QString::fromUtf8(TKW_DATA_ROOT "/samples/pricing/KDSFiles/");
         QCOMPARE(quantitiesOf(KDSModel::loadFromFile(fixture.contractFile(2))),
                  quantitiesOf(KDSModel::loadFromFile(pricingJobs + QStringLiteral("Job2.KDS"))));
@@ -364,7 +368,8 @@ void tst_TKWNewTKWService::transferCallsPlugins()
     conversion.transfer();
     // the project check, one check per unit with its norm database, then the bid-level correlation query
     const QStringList expected{QStringLiteral("A.checkBidNode(DemoBid,-)"), QStringLiteral("A.checkBidNode(示例定额库,2)"),
-                               QStringLiteral("A.checkBidNode(示例定额库,3)"), QStringLiteral("A.queryCollectCorrelations")};
+                               QStringLiteral("A.checkBidNode(示例定额库,3)"), QStringLiteral("A.checkBidNode(示例定额库,4)"),
+                               QStringLiteral("A.queryCollectCorrelations")};
     QCOMPARE(conversion.calls->mid(0, expected.size()), expected);
 }
 
@@ -379,16 +384,17 @@ void tst_TKWNewTKWService::bidLevelFileAndHashes()
     // the measurement bid template, holding the pricing bid's nodes and the units' resources
     QCOMPARE(rowCount(bid, QStringLiteral("JL_Option")), 1);
     // the pricing bid's nodes and the five change-type nodes
-    QCOMPARE(rowCount(bid, ptnBidNode), 3 + 5);
+    QCOMPARE(rowCount(bid, ptnBidNode), 6 + 5);
     const QSet<QString> units = codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(2)))
-                                + codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(3)));
+                                + codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(3)))
+                                + codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(4)));
     QCOMPARE(codesOf(bid), units);
     QVERIFY(conversion.service->getBidModel().isNull());
     QCOMPARE(conversion.service->getFirstJobID(), 2);
     QCOMPARE(conversion.service->getBidFilePath(), conversion.provider->getBidFile());
     QCOMPARE(conversion.provider->getBidTemplateHash(), QStringLiteral("1D6F3A9C5E2B4F80A7C9E1B3D5F7A2C4"));
     QCOMPARE(hashOf(*conversion.provider, 2), QStringLiteral("5E0C1F8A2B7D4C39A6E1F0B3D2C8A741"));
-    QCOMPARE(hashOf(*conversion.provider, 3), QStringLiteral("5E0C1F8A2B7D4C39A6E1F0B3D2C8A741"));
+    QCOMPARE(hashOf(*conversion.provider, 4), QStringLiteral("5E0C1F8A2B7D4C39A6E1F0B3D2C8A741"));
     // the hashes are on disk once the transfer's ini lock is released
     const std::shared_ptr<PRXIniFile> ini = PRXConfigIniUtils::open(conversion.provider->getKDSFilesPath() + CConfigIniName);
     QCOMPARE(ini->readString(PRXConfigIniUtils::jobSection(3), PRXConfigIniUtils::templateHashKey(), QString()),
@@ -397,26 +403,41 @@ void tst_TKWNewTKWService::bidLevelFileAndHashes()
 
 void tst_TKWNewTKWService::editorsConvertAfterUnits()
 {
-    Conversion conversion(nullptr, true);
+    Conversion conversion;
+    QVERIFY(conversion.fixture.isValid());
+    QVERIFY(conversion.read());
+    const QString billEditor = conversion.provider->getBidEditorFile();
+    QCOMPARE(conversion.provider->getBuildingEditorCount(), 1);
+    const QString buildingEditor = conversion.provider->getBuildingEditorFileInfos(0)->getPRXFile();
+    QMap<QString, int> pricingBills;
+    for (const QString &file : {billEditor, buildingEditor})
+        pricingBills.insert(file, rowCount(KDSModel::loadFromFile(file), ptnFBFXBQItem));
+    RecordingProgress progress;
+    conversion.service->setNewTKWProgressForm(&progress);
+    conversion.transfer();
+    QVERIFY(progress.reports.contains(QStringLiteral("正在处理单位工程(5/5)@90")));
+    for (const QString &file : {billEditor, buildingEditor}) {
+        const KDSModel converted = KDSModel::loadFromFile(file);
+        QCOMPARE(rowCount(converted, QStringLiteral("JL_Period")), 0);
+        QCOMPARE(rowCount(converted, ptnFBFXBQItem), pricingBills.value(file));
+    }
+    QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXBaseEditorSummaryService::syncBidNodeToSummary")).size(), 1);
+    // only the units received template hashes
+    QCOMPARE(hashOf(*conversion.provider, 20), QStringLiteral("none"));
+    QCOMPARE(hashOf(*conversion.provider, 21), QStringLiteral("none"));
+}
+
+void tst_TKWNewTKWService::onlyJobsWithoutEditors()
+{
+    Conversion conversion(nullptr, false);
     QVERIFY(conversion.fixture.isValid());
     QVERIFY(conversion.read());
     RecordingProgress progress;
     conversion.service->setNewTKWProgressForm(&progress);
-    try {
-        conversion.transfer();
-    } catch (const VNOException &e) {
-        QFAIL(qPrintable(e.getMessage()));
-    }
-    QVERIFY(progress.reports.contains(QStringLiteral("正在处理单位工程(4/4)@90")));
-    for (const QString &file : {conversion.provider->getBidEditorFile(), conversion.provider->getBuildingEditorFileInfos(0)->getPRXFile()}) {
-        const KDSModel converted = KDSModel::loadFromFile(file);
-        QCOMPARE(rowCount(converted, QStringLiteral("MeasureOnly")), 0);
-        QCOMPARE(rowCount(converted, QStringLiteral("EditorItem")), 1);
-    }
-    QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXBaseEditorSummaryService::syncBidNodeToSummary")).size(), 1);
-    // only the units received template hashes
-    QCOMPARE(hashOf(*conversion.provider, 10), QStringLiteral("none"));
-    QCOMPARE(hashOf(*conversion.provider, 11), QStringLiteral("none"));
+    conversion.transfer();
+    // one conversion per job, nothing else
+    QVERIFY(progress.reports.contains(QStringLiteral("正在处理单位工程(3/3)@90")));
+    QVERIFY(PlatformTrace::entries(QStringLiteral("PRXBaseEditorSummaryService::syncBidNodeToSummary")).isEmpty());
 }
 
 void tst_TKWNewTKWService::failingUnit()
@@ -436,10 +457,11 @@ void tst_TKWNewTKWService::failingUnit()
 
     // the other unit converted and merged, the bid saved, the failed file as it was
     QCOMPARE(rowCount(KDSModel::loadFromFile(conversion.fixture.jobFile(2)), QStringLiteral("JL_Option")), 1);
+    QCOMPARE(rowCount(KDSModel::loadFromFile(conversion.fixture.jobFile(4)), QStringLiteral("JL_Option")), 1);
     QCOMPARE(codesOf(KDSModel::loadFromFile(conversion.fixture.bidFile())),
-             codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(2))));
+             codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(2))) + codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(4))));
     QCOMPARE(PricingFixture::snapshot(conversion.fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job3.KDS")), job3);
-    QVERIFY(progress.reports.contains(QStringLiteral("正在处理单位工程(2/2)@90")));
+    QVERIFY(progress.reports.contains(QStringLiteral("正在处理单位工程(5/5)@90")));
     QVERIFY(!progress.reports.contains(QStringLiteral("正在生成验工计价@95")));
     QVERIFY(conversion.service->getBidModel().isNull());
 }
@@ -482,7 +504,8 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
     QVERIFY(fixture.isValid());
     const KDSModel pricingBid = KDSModel::loadFromFile(fixture.bidFile());
     const QStringList pricingQuantities2 = quantitiesOf(KDSModel::loadFromFile(fixture.jobFile(2)));
-    const QSet<QString> pricingCodes = codesOf(KDSModel::loadFromFile(fixture.jobFile(2))) + codesOf(KDSModel::loadFromFile(fixture.jobFile(3)));
+    const QSet<QString> pricingCodes = codesOf(KDSModel::loadFromFile(fixture.jobFile(2))) + codesOf(KDSModel::loadFromFile(fixture.jobFile(3)))
+                                       + codesOf(KDSModel::loadFromFile(fixture.jobFile(4)));
 
     TKWServiceFacade facade(&fixture.context(), nullptr);
     {
@@ -506,7 +529,7 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
     bool isUpdated = false;
     QVERIFY(reader->read(fixture.bidFile(), provider, QString(), isUpdated, false, false, false, true, false));
     std::unique_ptr<IPRXBidDataProvider> owned(provider);
-    QCOMPARE(provider->getJobCount(), 2);
+    QCOMPARE(provider->getJobCount(), 3);
     std::unique_ptr<IPRXBidService> bidService(facade.createBidService());
     QVERIFY(bidService->open(owned.release(), fixture.bidFile(), QString(), false, reader->getBidModel(), true));
     IPRXBidProjectService *project = bidService->getBidProjectService();
@@ -521,7 +544,7 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
         QCOMPARE(nodes.record(i).asString(QStringLiteral("NodeName")), pricingNodes.record(i).asString(QStringLiteral("NodeName")));
     }
     QCOMPARE(codesOf(bid), pricingCodes);
-    for (int id : {2, 3}) {
+    for (int id : {2, 3, 4}) {
         IPRXJobService *job = project->openJob(nodes.findByID(id));
         QVERIFY2(job, qPrintable(QStringLiteral("unit %1 does not open").arg(id)));
         const KDSModel model = job->getJobProjectService()->getProjModel();

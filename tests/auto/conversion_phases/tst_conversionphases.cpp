@@ -204,7 +204,7 @@ void tst_ConversionPhases::contractFields_data()
     QTest::newRow("norm item rate") << ptnFBFXNormItem << QVariantMap{{rate, 8.0}} << contractRate << 8.0;
     QTest::newRow("measure original rate") << ptnCSXMMeasureItem << QVariantMap{{QStringLiteral("OrgRate"), 7.5}}
                                            << QStringLiteral("JL_ContractOrgRate") << 7.5;
-    QTest::newRow("day work rate") << ptnDayWorkItem << QVariantMap{{rate, QStringLiteral("=35")}} << contractRate << 35.0;
+    QTest::newRow("day work rate") << ptnDayWorkItem << QVariantMap{{rate, 35.0}} << contractRate << 35.0;
     QTest::newRow("day work gross rate") << ptnDayWorkItem << QVariantMap{{QStringLiteral("GrossRate"), 42.0}}
                                          << QStringLiteral("JL_ContractGrossRate") << 42.0;
     QTest::newRow("day work gross amount") << ptnDayWorkItem << QVariantMap{{QStringLiteral("GrossAmount"), 420.0}}
@@ -257,7 +257,11 @@ void tst_ConversionPhases::dayWorkRates()
 
     Phases phases;
     QVERIFY(phases.fixture.isValid());
-    const KDSModel job = phases.jobTemplate();
+    // a job whose day-work rate is an expression (field kind 4), and nothing else
+    KDSModel job = KDSModel::create();
+    addTable(job.addDatabase(dbnBusinessDB), ptnDayWorkItem,
+             QStringLiteral("ID:i Description:s Quantity:f Rate:f4 Amount:f JL_ContractQuantity:f JL_ContractRate:f "
+                            "JL_ContractAmount:f JL_DeclareQuantity:f JL_DeclareRate:f JL_IsProtected:b"));
     const KDSRecord item = addRow(job, ptnDayWorkItem, {{QStringLiteral("Rate"), QString(QLatin1Char('=') + rate)},
                                                         {QStringLiteral("Description"), QStringLiteral("labourer")}});
     phases.unit()->copyModelData(KDSModel::create(), job);
@@ -273,7 +277,7 @@ void tst_ConversionPhases::dayWorkProtection_data()
     QTest::newRow("values within 1e-12 of 0") << QVariantMap{{QStringLiteral("Amount"), 1e-13}} << false;
     QTest::newRow("a description") << QVariantMap{{QStringLiteral("Description"), QStringLiteral("mason")}} << true;
     QTest::newRow("a quantity") << QVariantMap{{QStringLiteral("Quantity"), 2.0}} << true;
-    QTest::newRow("a rate") << QVariantMap{{QStringLiteral("Rate"), QStringLiteral("=4")}} << true;
+    QTest::newRow("a rate") << QVariantMap{{QStringLiteral("Rate"), 4.0}} << true;
     QTest::newRow("an amount") << QVariantMap{{QStringLiteral("Amount"), 8.0}} << true;
     QTest::newRow("a gross rate") << QVariantMap{{QStringLiteral("GrossRate"), 5.0}} << true;
     QTest::newRow("a gross amount") << QVariantMap{{QStringLiteral("GrossAmount"), -1.0}} << true;

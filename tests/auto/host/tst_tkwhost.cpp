@@ -316,21 +316,26 @@ void tst_TKWHost::convertPrintsTheConvertedProject()
     const Run run = runHost({QStringLiteral("convert"), pricing, converted});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList expected = {
-        QStringLiteral("Converted the pricing project %1 into %2: 2 unit projects").arg(QDir(pricing).absolutePath(), converted),
+        QStringLiteral("Converted the pricing project %1 into %2: 3 unit projects").arg(QDir(pricing).absolutePath(), converted),
         QStringLiteral("Converted bid tree:"),
         QStringLiteral("  Riverside Office Building (tender)"),
         QStringLiteral("    Earthworks and foundations  (unit, amount 332,420.00)"),
         QStringLiteral("    Main structure  (unit, amount 898,000.00)"),
+        QStringLiteral("    Landscaping (variation works)  (unit, amount 87,450.00)"),
+        QStringLiteral("    Bills of the tender"),
+        QStringLiteral("    Tower A building"),
         QStringLiteral("Converted unit projects:"),
         QStringLiteral("  Earthworks and foundations: 3 sub-item bills, 2 measure bills, 5 norm items, 5 resources"),
         QStringLiteral("  Main structure: 3 sub-item bills, 2 measure bills, 5 norm items, 5 resources"),
+        QStringLiteral("  Landscaping (variation works): 2 sub-item bills, 1 measure bill, 3 norm items, 4 resources"),
+        QStringLiteral("Resource summary of the converted bid: 9 resources"),
     };
     const QString missing = firstMissingLine(run.out, expected);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    for (const QString &progress : {QStringLiteral("  8%  正在检查项目工程数据(3/3)"), QStringLiteral(" 90%  正在处理单位工程(2/2)"),
+    for (const QString &progress : {QStringLiteral("  8%  正在检查项目工程数据(6/6)"), QStringLiteral(" 90%  正在处理单位工程(5/5)"),
                                     QStringLiteral(" 95%  正在生成验工计价")})
         QVERIFY2(run.err.contains(progress), qPrintable(run.err));
-    for (const QString &file : {QStringLiteral("KDSFiles/HT2.KDS"), QStringLiteral("KDSFiles/HT3.KDS")})
+    for (const QString &file : {QStringLiteral("KDSFiles/HT2.KDS"), QStringLiteral("KDSFiles/HT3.KDS"), QStringLiteral("KDSFiles/HT4.KDS")})
         QVERIFY2(QFile::exists(converted + QLatin1Char('/') + file), qPrintable(file));
     QCOMPARE(entriesBelow(pricing), pricingFiles);
 }
