@@ -19,6 +19,7 @@
 #include "PRXNameConsts.h"
 #include "PRXTransitionThreadManager.h"
 #include "PlatformTrace.h"
+#include "TKWDeclareUtils.h"
 #include "TKWNewTKWService.h"
 #include "TKWServiceFacade.h"
 #include "TestModels.h"
@@ -93,6 +94,65 @@ QStringList quantitiesOf(const KDSModel &model)
         quantities.append(bills.record(i).asString(QStringLiteral("Code")) + QLatin1Char('=')
                           + QString::number(bills.record(i).asFloat(QStringLiteral("Quantity"))));
     return quantities;
+}
+
+// Where a converted job's contract baseline differs from the pricing job it was made of: every priced
+// quantity, amount and rate in its contract twin, and the declared quantity expressions of norm items
+// and measures made from their pricing expressions, row by row (rows keep their ids).
+QStringList contractMismatches(const KDSModel &pricing, const KDSModel &converted)
+{
+    const struct
+    {
+        const char *table, *source, *target;
+    } pairs[] = {{"FBFX:BQItem", "Quantity", "JL_ContractQuantity"},       {"FBFX:BQItem", "Amount", "JL_ContractAmount"},
+                 {"FBFX:BQItem", "Rate", "JL_ContractRate"},               {"FBFX:BQItemTitle", "Amount", "JL_ContractAmount"},
+                 {"FBFX:NormItem", "AutoPrecQuantity", "JL_ContractQuantity"}, {"FBFX:NormItem", "Rate", "JL_ContractRate"},
+                 {"FBFX:LMMDetail", "Quantity", "JL_ContractQuantity"},    {"CSXM:MeasureItem", "Quantity", "JL_ContractQuantity"},
+                 {"CSXM:MeasureItem", "Amount", "JL_ContractAmount"},      {"CSXM:NormItem", "Quantity", "JL_ContractQuantity"},
+                 {"OtherItem", "Amount", "JL_ContractAmount"},             {"DayWorkItem", "Quantity", "JL_ContractQuantity"},
+                 {"DayWorkItem", "Rate", "JL_ContractRate"},
+                 {"DayWorkItem", "Amount", "JL_ContractAmount"},           {"Summary", "Amount", "JL_ContractAmount"},
+                 {"Resource", "Quantity", "JL_ContractQuantity"},          {"Resource", "MarketAmount", "JL_ContractAmount"}};
+    QStringList mismatches;
+    int compared = 0;
+    for (const auto &pair : pairs) {
+        const QString table = QString::fromLatin1(pair.table);
+        const KDSTable from = pricing.findTable(dbnBusinessDB, table);
+        const KDSTable to = converted.findTable(dbnBusinessDB, table);
+        if (from.isNull() || to.isNull()) {
+            mismatches.append(table + QStringLiteral(" missing"));
+            continue;
+        }
+        for (int i = 0; i < from.recordCount(); ++i) {
+            const KDSRecord row = from.record(i);
+            const KDSRecord twin = to.findByID(row.id());
+            const QString source = QString::fromLatin1(pair.source);
+            const QString target = QString::fromLatin1(pair.target);
+            ++compared;
+            if (twin.isNull() || !qFuzzyCompare(1.0 + twin.asFloat(target), 1.0 + row.asFloat(source)))
+                mismatches.append(QStringLiteral("%1 %2: %3 %4, %5 %6").arg(table, QString::number(row.id()), source, row.asString(source),
+                                                                            target, twin.isNull() ? QStringLiteral("no row") : twin.asString(target)));
+        }
+    }
+    // the declared quantity of a norm item or measure is its quantity expression over the declared macros
+    for (const QString *table : {&ptnFBFXNormItem, &ptnCSXMMeasureItem, &ptnCSXMNormItem}) {
+        const KDSTable rows = converted.findTable(dbnBusinessDB, *table);
+        const KDSTable pricingRows = pricing.findTable(dbnBusinessDB, *table);
+        const QString quantity = QStringLiteral("QuantityExpr");
+        for (int i = 0; !rows.isNull() && !pricingRows.isNull() && i < pricingRows.recordCount(); ++i) {
+            const KDSRecord row = rows.findByID(pricingRows.record(i).id());
+            const QString expression = pricingRows.record(i).expression(quantity);
+            if (expression.isEmpty())
+                continue;
+            ++compared;
+            if (row.isNull() || row.expression(quantity) != expression
+                || row.expression(QStringLiteral("JL_DeclareQuantityExpr")) != TKWDeclareUtils::getNewDeclareExpr(row, quantity))
+                mismatches.append(QStringLiteral("%1 %2: declared quantity").arg(*table, QString::number(pricingRows.record(i).id())));
+        }
+    }
+    if (compared == 0)
+        mismatches.append(QStringLiteral("nothing compared"));
+    return mismatches;
 }
 
 QString hashOf(ITKWBidDataProvider &provider, int jobID)
@@ -506,6 +566,9 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
     const QStringList pricingQuantities2 = quantitiesOf(KDSModel::loadFromFile(fixture.jobFile(2)));
     const QSet<QString> pricingCodes = codesOf(KDSModel::loadFromFile(fixture.jobFile(2))) + codesOf(KDSModel::loadFromFile(fixture.jobFile(3)))
                                        + codesOf(KDSModel::loadFromFile(fixture.jobFile(4)));
+    QMap<int, KDSModel> pricingJobs;
+    for (int id : {2, 3, 4})
+        pricingJobs.insert(id, KDSModel::loadFromFile(fixture.jobFile(id)));
 
     TKWServiceFacade facade(&fixture.context(), nullptr);
     {
@@ -551,6 +614,9 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
         QCOMPARE(rowCount(model, QStringLiteral("JL_Option")), 1);
         if (id == 2)
             QCOMPARE(quantitiesOf(model), pricingQuantities2);
+        // the contract baseline and its declared twins are what the pricing project held
+        const QStringList mismatches = contractMismatches(pricingJobs.value(id), model);
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral("; "))));
     }
     // the report clean-up of the opened bid's function data
     IPRXFuncDataService *funcData = project->getFuncDataService();
