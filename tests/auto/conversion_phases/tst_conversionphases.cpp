@@ -159,6 +159,7 @@ private Q_SLOTS:
     void periodCleanUp_data();
     void periodCleanUp();
     void failedDealLeavesJobAsItWas();
+    void editorTemplateWithoutJobTables();
 };
 
 void tst_ConversionPhases::contractFields_data()
@@ -786,6 +787,26 @@ void tst_ConversionPhases::failedDealLeavesJobAsItWas()
     QVERIFY(!job.hasCommand());
     bill.setValue(QStringLiteral("Description"), QStringLiteral("edited"));
     QVERIFY(job.hasCommand());
+}
+
+void tst_ConversionPhases::editorTemplateWithoutJobTables()
+{
+    Phases phases;
+    QVERIFY(phases.fixture.isValid());
+    // an editor's template: a bill table and a summary without any measurement field, none of the rest
+    KDSModel editor = KDSModel::create();
+    KDSDatabase db = editor.addDatabase(dbnBusinessDB);
+    addTable(db, ptnOption, QStringLiteral("ID:i NormDBSeriesID:s BQDBID:i"), 1).append(tableOf(editor, ptnOption).newRecord());
+    addTable(db, ptnFBFXBQItem, QStringLiteral("BQItemID:i Code:s Description:s Unit:s Quantity:f4 Rate:f Amount:f"));
+    addTable(db, ptnSummary, QStringLiteral("SummaryID:i BidNodeID:i Description:s Amount:f"));
+    const KDSRecord bill = addRow(editor, ptnFBFXBQItem, {{QStringLiteral("Quantity"), QStringLiteral("=12")}, {QStringLiteral("Rate"), 3.0}});
+    addRow(editor, ptnSummary, {{QStringLiteral("Amount"), 36.0}});
+
+    phases.convertJob(*phases.unit(), editor);
+    QCOMPARE(bill.expression(QStringLiteral("Quantity")), QStringLiteral("12"));
+    QCOMPARE(bill.asFloat(QStringLiteral("Rate")), 3.0);
+    QCOMPARE(*phases.calls, QStringList({QStringLiteral("P.beforeCopyJobData"), QStringLiteral("P.afterCopyJobData"),
+                                         QStringLiteral("P.afterDealJobData"), QStringLiteral("P.afterTransferJob")}));
 }
 
 QTEST_GUILESS_MAIN(tst_ConversionPhases)
