@@ -295,10 +295,10 @@ void initDayWorkProtection(const KDSModel &job)
     }
 }
 
-// The spec rows of a bill as the lines "k.Description:Value\r\n".
-QString specText(const KDSRecord &bill, bool hasSpecTable)
+// The characteristic rows of a bill (FBFX:BQSpec) as the lines "k.Description:Value\r\n".
+QString characteristicsText(const KDSRecord &bill, bool hasCharacteristics)
 {
-    if (!hasSpecTable)
+    if (!hasCharacteristics)
         return QString();
     const KDSRecordList rows = bill.detailRecords(ptnFBFXBQSpec, QLatin1Char('~') + c_sBQItemID);
     QString text;
@@ -310,11 +310,11 @@ QString specText(const KDSRecord &bill, bool hasSpecTable)
 }
 
 // Written without escaping: the contract job's change descriptions read this exact form back.
-QString originalFieldValues(const KDSRecord &bill, bool hasSpecTable)
+QString originalFieldValues(const KDSRecord &bill, bool hasCharacteristics)
 {
     const QChar separator = QLatin1Char('|');
     const QChar equals = QLatin1Char('=');
-    return pfnDescription + equals + textOf(bill, pfnDescription) + separator + pfnSpec + equals + specText(bill, hasSpecTable)
+    return pfnDescription + equals + textOf(bill, pfnDescription) + separator + pfnSpec + equals + characteristicsText(bill, hasCharacteristics)
            + separator + pfnQuantity + equals + textOf(bill, c_sContractQuantity) + separator + pfnUnit + equals
            + textOf(bill, pfnUnit) + separator + pfnRate + equals + textOf(bill, c_sContractRate);
 }
@@ -665,10 +665,10 @@ void TKWCopyPRXToVELD::dealJobData(KDSModel templateModel)
         lockTitleRates(templateModel, ptnCSXMMeasureItemTitle, ptnCSXMMeasureItem, c_sMeasureItemTitleID);
 
         if (hasField(bills, c_sOriginalFieldValue)) {
-            const bool hasSpecTable = !businessTable(templateModel, ptnFBFXBQSpec).isNull();
+            const bool hasCharacteristics = !businessTable(templateModel, ptnFBFXBQSpec).isNull();
             for (int i = 0; i < bills.recordCount(); ++i) {
                 KDSRecord bill = bills.record(i);
-                bill.setValue(c_sOriginalFieldValue, originalFieldValues(bill, hasSpecTable));
+                bill.setValue(c_sOriginalFieldValue, originalFieldValues(bill, hasCharacteristics));
             }
         }
 

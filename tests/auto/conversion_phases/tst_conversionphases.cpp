@@ -644,18 +644,18 @@ void tst_ConversionPhases::functionDataByID()
 
 void tst_ConversionPhases::originalFieldValues_data()
 {
-    QTest::addColumn<QStringList>("specRows");
+    QTest::addColumn<QStringList>("characteristicRows");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no spec rows") << QStringList{}
+    QTest::newRow("no characteristic rows") << QStringList{}
                                   << QStringLiteral("Description=Excavate trench|Spec=|Quantity=1200|Unit=m3|Rate=35.5");
-    QTest::newRow("two spec rows") << QStringList{QStringLiteral("Soil"), QStringLiteral("class II"), QStringLiteral("Depth"), QStringLiteral("2 m")}
+    QTest::newRow("two characteristic rows") << QStringList{QStringLiteral("Soil"), QStringLiteral("class II"), QStringLiteral("Depth"), QStringLiteral("2 m")}
                                    << QStringLiteral("Description=Excavate trench|Spec=1.Soil:class II\r\n2.Depth:2 m\r\n|Quantity=1200|"
                                                      "Unit=m3|Rate=35.5");
 }
 
 void tst_ConversionPhases::originalFieldValues()
 {
-    QFETCH(QStringList, specRows);
+    QFETCH(QStringList, characteristicRows);
     QFETCH(QString, expected);
 
     Phases phases;
@@ -669,9 +669,9 @@ void tst_ConversionPhases::originalFieldValues()
                                                        {QStringLiteral("JL_ContractRate"), 35.5}});
     const KDSRecord otherBill = addRow(job, ptnFBFXBQItem, {{QStringLiteral("Description"), QStringLiteral("other")}});
     addRow(job, ptnFBFXBQSpec, {{QStringLiteral("BQItemID"), otherBill.id()}, {QStringLiteral("Description"), QStringLiteral("not this bill's")}});
-    for (int i = 0; i + 1 < specRows.size(); i += 2)
-        addRow(job, ptnFBFXBQSpec, {{QStringLiteral("BQItemID"), bill.id()}, {QStringLiteral("Description"), specRows.at(i)},
-                                    {QStringLiteral("Value"), specRows.at(i + 1)}});
+    for (int i = 0; i + 1 < characteristicRows.size(); i += 2)
+        addRow(job, ptnFBFXBQSpec, {{QStringLiteral("BQItemID"), bill.id()}, {QStringLiteral("Description"), characteristicRows.at(i)},
+                                    {QStringLiteral("Value"), characteristicRows.at(i + 1)}});
     phases.unit()->dealModelData(job, KDSModel::create());
     QCOMPARE(bill.asString(QStringLiteral("JL_OriginalFieldValue")), expected);
 }
