@@ -13,7 +13,10 @@
 #include "IPRXBidDataProvider.h"
 #include "IPRXJobFileInfo.h"
 #include "IPRXProgressForm.h"
+#include "KDSDatabase.h"
 #include "KDSModel.h"
+#include "KDSRecord.h"
+#include "KDSTable.h"
 #include "PRXBidProjectReader.h"
 #include "PRXInstallPathUtils.h"
 #include "PRXKDSUtils.h"
@@ -138,6 +141,31 @@ int runOne(const QString &folder, int threads)
     return 0;
 }
 
+// The frame's table copy alone, as TKWCopyPRXToVELD::transitionModel makes it for a unit (no skip list):
+// so that the two phases can be timed apart from it.
+void copyTables(const KDSModel &source, const KDSModel &templateModel)
+{
+    for (int d = 0; d < templateModel.databaseCount(); ++d) {
+        const KDSDatabase target = templateModel.database(d);
+        const KDSDatabase from = source.find(target.name());
+        if (from.isNull())
+            continue;
+        for (int t = target.tableCount() - 1; t >= 0; --t) {
+            KDSTable table = target.table(t);
+            const KDSTable sourceTable = from.findTable(table.fullName());
+            if (sourceTable.isNull())
+                continue;
+            if (table.kind() == 1) {
+                if (table.recordCount() > 0 && sourceTable.recordCount() > 0)
+                    table.record(0).assign(sourceTable.record(0));
+                continue;
+            }
+            table.clear();
+            table.appendFrom(sourceTable);
+        }
+    }
+}
+
 // One file, step by step, in this process: load, template, copy frame (with the two phases), the
 // main-thread part and the save; and the reference, a plain load and save of the same file.
 double perFileSteps(QTextStream &out, const QString &folder)
@@ -150,7 +178,7 @@ double perFileSteps(QTextStream &out, const QString &folder)
     service.setBidModel(PRXShareKDSUtils::loadKDSModel(folder + QStringLiteral("/Pricing.KDS"), false, false, false, false));
 
     const int files = std::min(8, provider->getJobCount());
-    double load = 0, templ = 0, frame = 0, main = 0, save = 0, plain = 0;
+    double load = 0, templ = 0, frame = 0, main = 0, save = 0, plain = 0, tables = 0, phaseA = 0, phaseB = 0;
     for (int i = 0; i < files; ++i) {
         const QString file = provider->getJobFileInfos(i)->getPRXFile();
         QElapsedTimer t;
@@ -179,11 +207,30 @@ double perFileSteps(QTextStream &out, const QString &folder)
         PRXKDSUtils::saveModelToFile(templateModel, file + QStringLiteral(".converted"), false, nullptr);
         save += t.nsecsElapsed() / 1e6;
         QFile::remove(file + QStringLiteral(".converted"));
+
+        // the same file once more with the frame's steps apart: the table copy, phase A, phase B
+        KDSModel again = PRXShareKDSUtils::loadKDSModel(file, false, true, false, false);
+        KDSModel parts = PRXShareKDSUtils::loadKDSModel(copy.getTemplateFile(again), true, false, false, false);
+        parts.setLoadModelState(true);
+        parts.setMode(1);
+        t.restart();
+        copyTables(again, parts);
+        tables += t.nsecsElapsed() / 1e6;
+        t.restart();
+        copy.copyModelData(again, parts);
+        phaseA += t.nsecsElapsed() / 1e6;
+        parts.setMode(2);
+        t.restart();
+        copy.dealModelData(parts, again);
+        phaseB += t.nsecsElapsed() / 1e6;
+        parts.setLoadModelState(false);
     }
     const auto per = [files](double ms) { return QString::number(ms / files, 'f', 2); };
     out << "  per file (mean of " << files << "): load " << per(load) << " ms, template " << per(templ)
-        << " ms, copy and phases " << per(frame) << " ms (the phases' bodies are not filled yet), main-thread part "
-        << per(main) << " ms, save " << per(save) << " ms\n"
+        << " ms, copy and phases " << per(frame) << " ms, main-thread part " << per(main) << " ms, save " << per(save)
+        << " ms\n"
+        << "  the frame apart (same files again): table copy " << per(tables) << " ms, phase A " << per(phaseA)
+        << " ms, phase B " << per(phaseB) << " ms\n"
         << "  conversion of one file " << per(load + templ + frame + main + save) << " ms against a plain load and save of "
         << per(plain) << " ms: " << QString::number((load + templ + frame + main + save) / std::max(plain, 1e-9), 'f', 2) << "x\n";
     return main / files;

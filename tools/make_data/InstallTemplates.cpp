@@ -25,11 +25,37 @@ void addBalanceType(const KDSTable &types)
                    {"UseType", 3}});
 }
 
+// What the conversion's two phases write in a job beyond the job model: the declared twins of day work,
+// the contract twins of provisional sums and of the other cost tables, the formula estimates of measures,
+// the extra-expense dictionary and the special norm-item flag of resources.
+void addPhaseTables(const KDSModel &model)
+{
+    KDSDatabase db = model.getBusinessDB();
+    table(model, ptnResource).schema().addField(QStringLiteral("IsSpecialNormItemRes"), dtBoolean);
+    KDSTableSchema dayWork = table(model, ptnDayWorkItem).schema();
+    for (const char *name : {"TaxRatio", "MarketRate", "MarketPreTaxRate", "JL_DeclareQuantity", "JL_DeclareRate",
+                             "JL_DeclareTaxRatio", "JL_DeclareMarketRate", "JL_DeclareMarketPreTaxRate"})
+        dayWork.addField(QString::fromLatin1(name), dtFloat);
+    for (const QString *name : {&ptnCSXMActualEstiItemTitle, &ptnCSXMActualEstiItem})
+        tkwtest::addTable(db, *name, QStringLiteral("ID:i Description:s Quantity:f Rate:f Amount:f JL_ContractQuantity:f "
+                                                    "JL_ContractAmount:f JL_DeclareQuantity:f JL_DeclareRate:f"));
+    tkwtest::addTable(db, ptnCSXMFormulaEstiItem,
+                      QStringLiteral("ID:i MeasureItemID:i>CSXM:MeasureItem BaseAmount:f4 JL_DeclareBaseAmount:f4"));
+    for (const QString *name : {&ptnProvisionalAmountDetail, &ptnProjectProvisionalResDetail})
+        tkwtest::addTable(db, *name, QStringLiteral("ID:i Description:s Amount:f JL_ContractAmount:f JL_QuantityCalcStyleID:i "
+                                                    "JL_Percent:f"));
+    tkwtest::addTable(db, ptnVisaAndCompensationSummary, QStringLiteral("ID:i Description:s Amount:f JL_ContractAmount:f"));
+    tkwtest::addTable(db, ptnOverallServiceCost,
+                      QStringLiteral("ID:i Description:s Amount:f JL_ContractAmount:f JL_Percent:f JL_QuantityCalcStyleID:i"));
+    tkwtest::addTable(db, ptnQTXMExtraExpenseDict, QStringLiteral("ID:i Description:s Type:s Report:s JL_IsDeclare:s"));
+}
+
 // A job template: the measurement job model with its option records saying what kind of job it
 // makes. The three kinds share one data model.
 KDSModel jobTemplate(int htType, const QString &name)
 {
     KDSModel model = measurementJob();
+    addPhaseTables(model);
     KDSRecord option = table(model, ptnOption).record(0);
     setValues(option, {{"TemplateName", name}});
     if (htType == 1) // a contract job starts applied
@@ -41,6 +67,12 @@ KDSModel jobTemplate(int htType, const QString &name)
 KDSModel bidTemplate()
 {
     KDSModel model = measurementBid();
+    // the priced cost list of a bid node becomes its contract cost list; the change-type nodes get their
+    // rows in the bid's summary
+    table(model, ptnBidNode).schema().addField(QStringLiteral("CostDetail"), dtBytes);
+    tkwtest::addTable(model.getBusinessDB(), ptnSummary,
+                      QStringLiteral("SummaryID:i PID:i>Summary Description:s BaseAmount:f4 Amount:f JL_ContractAmount:f "
+                                     "SummaryItemType:i BidNodeID:i IsProtected:b"));
     addDictionaries(model);
     return model;
 }

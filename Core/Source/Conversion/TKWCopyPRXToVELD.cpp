@@ -8,12 +8,14 @@
 #include "KDSException.h"
 #include "KDSRecord.h"
 #include "KDSTable.h"
+#include "NEBTKWTranslationSummary.h"
 #include "PRXDebugLogUtils.h"
 #include "PRXImportHQVUtils.h"
 #include "PRXInstallPathUtils.h"
 #include "PRXKDSUtils.h"
 #include "PRXNameConsts.h"
 #include "PRXResourceUtils.h"
+#include "PRXShareBaseAmountTranslator.h"
 #include "PRXShareKDSUtils.h"
 #include "TKWConversionBidHooks_p.h"
 #include "TKWGlobalConsts.h"
@@ -231,9 +233,18 @@ void TKWCopyPRXToVELD::initResourceData(KDSModel model)
         PRXResourceUtils::initAdjustRes(resources, pfnJL_AdjustMarketRate);
 }
 
-void TKWCopyPRXToVELD::translateSummary(KDSModel)
+void TKWCopyPRXToVELD::translateSummary(KDSModel model)
 {
-    // filled by the phase: phase B's summary step (the summary translation of the job)
+    KDSTable summary = model.isNull() ? KDSTable() : model.findTable(dbnBusinessDB, ptnSummary);
+    if (summary.isNull())
+        return;
+    IPRXContextService *context = m_owner ? m_owner->getTKWContextService() : nullptr;
+    const QString regionName = context ? context->getRegionName() : QString();
+    const QString secondText = context ? context->getRegionSecondText() : QString();
+    // the translator takes the second text first, the reverse of the path utilities
+    NEBTKWTranslationSummary translation(summary, secondText, regionName, true);
+    summary.appendFrom(translation.createTKWSummary());
+    PRXShareBaseAmountTranslator::translateToRemark(summary, 1000000);
 }
 
 QString TKWCopyPRXToVELD::getCoreCostIndexFile(const QString &, const QString &)

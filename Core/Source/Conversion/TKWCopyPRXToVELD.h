@@ -64,6 +64,17 @@ public:
     void copyModelData(KDSModel source, KDSModel templateModel);
     /// Thread of execute. Phase B: summary, original values and the bid-level work.
     void dealModelData(KDSModel templateModel, KDSModel source);
+    /// Thread of execute. Phase A of the bid-level file: contract amounts and cost lists of the bid nodes.
+    void copyBidData(KDSModel templateModel);
+    /// Thread of execute. Phase A of a job: contract fields, cost indexes, declare set-up, other items and
+    /// day work, gross-rate types, resources and options, in that order.
+    void copyJobData(KDSModel source, KDSModel templateModel);
+    /// Thread of execute. The five change-type nodes under the bid's root node, each with its summary row.
+    /// Throws PRXException, adding nothing, when the bid has no root node (NodeType 0).
+    void addBidChangeNodes(KDSModel templateModel);
+    /// Thread of execute. Phase B of a job, in one update bracket with commands paused: summary, declared
+    /// summary sums, locked rates, original field values, special resources, contract base quantities.
+    void dealJobData(KDSModel templateModel);
 
     /// Any thread. What the object was made for, for its owner and for tests.
     int getJobIndex() const { return m_jobIndex; }

@@ -1,6 +1,8 @@
 #include "TKWSingleReportUtils.h"
 
 #include "PlatformHooks.h"
+#include "PlatformTrace.h"
+#include "PRXSysUtils.h"
 
 int TKWSingleReportUtils::getSingleReportMode(IPRXProjectService *)
 {
@@ -11,4 +13,11 @@ int TKWSingleReportUtils::getSingleReportMode(IPRXProjectService *)
 bool TKWSingleReportUtils::isSingleReportMode(IPRXProjectService *projectService)
 {
     return getSingleReportMode(projectService) == 1;
+}
+
+QString TKWSingleReportUtils::getBidIdentify(const KDSModel &bid)
+{
+    PlatformTrace::record(QStringLiteral("TKWSingleReportUtils::getBidIdentify(%1)").arg(PlatformTrace::modelText(bid)));
+    const auto &hook = PlatformHooks::instance().bidIdentify;
+    return hook ? hook() : PRXSysUtils::getGUIDString();
 }

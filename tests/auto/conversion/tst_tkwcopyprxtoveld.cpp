@@ -137,7 +137,8 @@ void tst_TKWCopyPRXToVELD::tableCopyRules()
         QCOMPARE(rowCount(result, *report), 0);
     QCOMPARE(result.mode(), 2);
     QVERIFY(!result.loadModelState());
-    QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXImportHQVUtils::clearProjHQVData")).size(), 1);
+    // once by the frame, once by the second phase
+    QCOMPARE(PlatformTrace::entries(QStringLiteral("PRXImportHQVUtils::clearProjHQVData")).size(), 2);
 }
 
 void tst_TKWCopyPRXToVELD::correlationTablesSkipped_data()
@@ -160,8 +161,11 @@ void tst_TKWCopyPRXToVELD::correlationTablesSkipped()
     KDSDatabase to = pair.templateModel.database(0);
     addTable(to, ptnResource, QStringLiteral("ID:i Name:s"));
     if (bidLevel) {
-        addTable(to, ptnBidNode, QStringLiteral("BidNodeID:i Name:s"));
-        addTable(pair.source.database(0), ptnBidNode, QStringLiteral("BidNodeID:i Name:s"));
+        addTable(to, ptnBidNode, QStringLiteral("BidNodeID:i Name:s NodeType:i"));
+        // a bid has its root node: the second phase adds the change-type nodes under it
+        KDSTable nodes = addTable(pair.source.database(0), ptnBidNode, QStringLiteral("BidNodeID:i Name:s NodeType:i"));
+        FramePair::fill(nodes, {QStringLiteral("project")});
+        nodes.record(0).setValue(pfnNodeType, 0);
     }
     PlatformHooks::instance().collectCorrelations = [](const KDSTableSchema &) {
         return QStringList{QStringLiteral("FBFX:BQItem")};
@@ -286,7 +290,8 @@ void tst_TKWCopyPRXToVELD::bidLevelSavesInExecuteUnitsInAfter()
     bidLevel.execute();
     // converted in place at once: the measurement tables are in the bid file
     QCOMPARE(rowCount(KDSModel::loadFromFile(fixture.bidFile()), QStringLiteral("JL_Option")), 1);
-    QCOMPARE(rowCount(KDSModel::loadFromFile(fixture.bidFile()), ptnBidNode), 6);
+    // the pricing bid's six nodes and the five change-type nodes of a measurement project
+    QCOMPARE(rowCount(KDSModel::loadFromFile(fixture.bidFile()), ptnBidNode), 6 + 5);
 
     const QByteArray before = PricingFixture::snapshot(fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job3.KDS"));
     TKWCopyPRXToVELD unit(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false, 1, QString());

@@ -19,6 +19,7 @@
 #include "PRXNameConsts.h"
 #include "PRXTransitionThreadManager.h"
 #include "PlatformTrace.h"
+#include "TKWDeclareUtils.h"
 #include "TKWNewTKWService.h"
 #include "TKWServiceFacade.h"
 #include "TestModels.h"
@@ -93,6 +94,65 @@ QStringList quantitiesOf(const KDSModel &model)
         quantities.append(bills.record(i).asString(QStringLiteral("Code")) + QLatin1Char('=')
                           + QString::number(bills.record(i).asFloat(QStringLiteral("Quantity"))));
     return quantities;
+}
+
+// Where a converted job's contract baseline differs from the pricing job it was made of: every priced
+// quantity, amount and rate in its contract twin, and the declared quantity expressions of norm items
+// and measures made from their pricing expressions, row by row (rows keep their ids).
+QStringList contractMismatches(const KDSModel &pricing, const KDSModel &converted)
+{
+    const struct
+    {
+        const char *table, *source, *target;
+    } pairs[] = {{"FBFX:BQItem", "Quantity", "JL_ContractQuantity"},       {"FBFX:BQItem", "Amount", "JL_ContractAmount"},
+                 {"FBFX:BQItem", "Rate", "JL_ContractRate"},               {"FBFX:BQItemTitle", "Amount", "JL_ContractAmount"},
+                 {"FBFX:NormItem", "AutoPrecQuantity", "JL_ContractQuantity"}, {"FBFX:NormItem", "Rate", "JL_ContractRate"},
+                 {"FBFX:LMMDetail", "Quantity", "JL_ContractQuantity"},    {"CSXM:MeasureItem", "Quantity", "JL_ContractQuantity"},
+                 {"CSXM:MeasureItem", "Amount", "JL_ContractAmount"},      {"CSXM:NormItem", "Quantity", "JL_ContractQuantity"},
+                 {"OtherItem", "Amount", "JL_ContractAmount"},             {"DayWorkItem", "Quantity", "JL_ContractQuantity"},
+                 {"DayWorkItem", "Rate", "JL_ContractRate"},
+                 {"DayWorkItem", "Amount", "JL_ContractAmount"},           {"Summary", "Amount", "JL_ContractAmount"},
+                 {"Resource", "Quantity", "JL_ContractQuantity"},          {"Resource", "MarketAmount", "JL_ContractAmount"}};
+    QStringList mismatches;
+    int compared = 0;
+    for (const auto &pair : pairs) {
+        const QString table = QString::fromLatin1(pair.table);
+        const KDSTable from = pricing.findTable(dbnBusinessDB, table);
+        const KDSTable to = converted.findTable(dbnBusinessDB, table);
+        if (from.isNull() || to.isNull()) {
+            mismatches.append(table + QStringLiteral(" missing"));
+            continue;
+        }
+        for (int i = 0; i < from.recordCount(); ++i) {
+            const KDSRecord row = from.record(i);
+            const KDSRecord twin = to.findByID(row.id());
+            const QString source = QString::fromLatin1(pair.source);
+            const QString target = QString::fromLatin1(pair.target);
+            ++compared;
+            if (twin.isNull() || !qFuzzyCompare(1.0 + twin.asFloat(target), 1.0 + row.asFloat(source)))
+                mismatches.append(QStringLiteral("%1 %2: %3 %4, %5 %6").arg(table, QString::number(row.id()), source, row.asString(source),
+                                                                            target, twin.isNull() ? QStringLiteral("no row") : twin.asString(target)));
+        }
+    }
+    // the declared quantity of a norm item or measure is its quantity expression over the declared macros
+    for (const QString *table : {&ptnFBFXNormItem, &ptnCSXMMeasureItem, &ptnCSXMNormItem}) {
+        const KDSTable rows = converted.findTable(dbnBusinessDB, *table);
+        const KDSTable pricingRows = pricing.findTable(dbnBusinessDB, *table);
+        const QString quantity = QStringLiteral("QuantityExpr");
+        for (int i = 0; !rows.isNull() && !pricingRows.isNull() && i < pricingRows.recordCount(); ++i) {
+            const KDSRecord row = rows.findByID(pricingRows.record(i).id());
+            const QString expression = pricingRows.record(i).expression(quantity);
+            if (expression.isEmpty())
+                continue;
+            ++compared;
+            if (row.isNull() || row.expression(quantity) != expression
+                || row.expression(QStringLiteral("JL_DeclareQuantityExpr")) != TKWDeclareUtils::getNewDeclareExpr(row, quantity))
+                mismatches.append(QStringLiteral("%1 %2: declared quantity").arg(*table, QString::number(pricingRows.record(i).id())));
+        }
+    }
+    if (compared == 0)
+        mismatches.append(QStringLiteral("nothing compared"));
+    return mismatches;
 }
 
 QString hashOf(ITKWBidDataProvider &provider, int jobID)
@@ -272,16 +332,18 @@ void tst_TKWNewTKWService::contractCopies()
     const QByteArray expected2 = pricing.value(QStringLiteral("KDSFiles/Job2.KDS"));
     const QByteArray expected3 = contractExists ? pricing.value(QStringLiteral("KDSFiles/HT3.KDS"))
                                                 : pricing.value(QStringLiteral("KDSFiles/Job3.KDS"));
-    const QStringList prepared = PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::preDealContractData"));
+    // the second phase of the conversion prepares each converted file too: the bid, its three units, its two editors
+    const int convertedFiles = 1 + 3 + 2;
+    const int prepared = PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::preDealContractData")).size() - convertedFiles;
     if (!linkFile) {
         // byte copies of the pricing jobs, made before the jobs were converted in place
         QCOMPARE(after.value(QStringLiteral("KDSFiles/HT2.KDS")), expected2);
         QCOMPARE(after.value(QStringLiteral("KDSFiles/HT3.KDS")), expected3);
-        QVERIFY(prepared.isEmpty());
+        QCOMPARE(prepared, 0);
     } else {
         // prepared and saved: the same data, the takeoff data cleared, in the order of the jobs
-        QCOMPARE(prepared.size(), 3);
-        QCOMPARE(PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::beforeContracData")).size(), 3);
+        QCOMPARE(prepared, 3);
+        QCOMPARE(PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::beforeContracData")).size(), convertedFiles + 3);
         const QString pricingJobs = QString::fromUtf8(TKW_DATA_ROOT "/samples/pricing/KDSFiles/");
         QCOMPARE(quantitiesOf(KDSModel::loadFromFile(fixture.contractFile(2))),
                  quantitiesOf(KDSModel::loadFromFile(pricingJobs + QStringLiteral("Job2.KDS"))));
@@ -381,7 +443,8 @@ void tst_TKWNewTKWService::bidLevelFileAndHashes()
     const KDSModel bid = KDSModel::loadFromFile(conversion.fixture.bidFile());
     // the measurement bid template, holding the pricing bid's nodes and the units' resources
     QCOMPARE(rowCount(bid, QStringLiteral("JL_Option")), 1);
-    QCOMPARE(rowCount(bid, ptnBidNode), 6);
+    // the pricing bid's nodes and the five change-type nodes
+    QCOMPARE(rowCount(bid, ptnBidNode), 6 + 5);
     const QSet<QString> units = codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(2)))
                                 + codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(3)))
                                 + codesOf(KDSModel::loadFromFile(conversion.fixture.jobFile(4)));
@@ -503,6 +566,9 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
     const QStringList pricingQuantities2 = quantitiesOf(KDSModel::loadFromFile(fixture.jobFile(2)));
     const QSet<QString> pricingCodes = codesOf(KDSModel::loadFromFile(fixture.jobFile(2))) + codesOf(KDSModel::loadFromFile(fixture.jobFile(3)))
                                        + codesOf(KDSModel::loadFromFile(fixture.jobFile(4)));
+    QMap<int, KDSModel> pricingJobs;
+    for (int id : {2, 3, 4})
+        pricingJobs.insert(id, KDSModel::loadFromFile(fixture.jobFile(id)));
 
     TKWServiceFacade facade(&fixture.context(), nullptr);
     {
@@ -534,8 +600,9 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
     const KDSModel bid = project->getProjModel();
     const KDSTable nodes = bid.findTable(dbnBusinessDB, ptnBidNode);
     const KDSTable pricingNodes = pricingBid.findTable(dbnBusinessDB, ptnBidNode);
-    QCOMPARE(nodes.recordCount(), pricingNodes.recordCount());
-    for (int i = 0; i < nodes.recordCount(); ++i) {
+    // the pricing bid's nodes, then the five change-type nodes of a measurement project
+    QCOMPARE(nodes.recordCount(), pricingNodes.recordCount() + 5);
+    for (int i = 0; i < pricingNodes.recordCount(); ++i) {
         QCOMPARE(nodes.record(i).id(), pricingNodes.record(i).id());
         QCOMPARE(nodes.record(i).asString(QStringLiteral("NodeName")), pricingNodes.record(i).asString(QStringLiteral("NodeName")));
     }
@@ -547,6 +614,9 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
         QCOMPARE(rowCount(model, QStringLiteral("JL_Option")), 1);
         if (id == 2)
             QCOMPARE(quantitiesOf(model), pricingQuantities2);
+        // the contract baseline and its declared twins are what the pricing project held
+        const QStringList mismatches = contractMismatches(pricingJobs.value(id), model);
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral("; "))));
     }
     // the report clean-up of the opened bid's function data
     IPRXFuncDataService *funcData = project->getFuncDataService();
