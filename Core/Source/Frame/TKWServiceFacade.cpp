@@ -5,6 +5,8 @@
 #include "PRXNameConsts.h"
 #include "TKWBidProjectReader.h"
 #include "TKWBidService.h"
+#include "TKWHTJobProjectReader.h"
+#include "TKWHTJobService.h"
 #include "TKWHTWJobService.h"
 #include "TKWJobService.h"
 #include "TKWNewBidWizardService.h"
@@ -74,9 +76,11 @@ IPRXBidProjectReader *TKWServiceFacade::createBidProjectReader()
     return new TKWBidProjectReader(getContextService(), getServicePluginList());
 }
 
-ITKWHTJobService *TKWServiceFacade::createHTJobService(KDSRecord)
+ITKWHTJobService *TKWServiceFacade::createHTJobService(KDSRecord jobNode)
 {
-    return nullptr;
+    return withOwnFacade(*this, [&](IPRXServiceFacade *facade) {
+        return new TKWHTJobService(facade, getContextService(), nullptr, getServicePluginList(), jobNode);
+    });
 }
 
 ITKWNewTKWService *TKWServiceFacade::createNewTKWService(VNOList<IVNOServicePluginFacade *> *)
@@ -91,5 +95,5 @@ IPRXBidProjectReader *TKWServiceFacade::createPRXBidProjectReader()
 
 ITKWHTJobProjectReader *TKWServiceFacade::createJobHTProjectReader()
 {
-    return nullptr;
+    return new TKWHTJobProjectReader(getContextService(), getServicePluginList());
 }

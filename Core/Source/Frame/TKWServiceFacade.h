@@ -17,9 +17,8 @@
 /// service, plug-in list, module facade and module manager, which the service owns and deletes
 /// (PRXBaseService::adoptServiceFacade). Readers and wizards keep no facade and need none.
 ///
-/// Null today: createHTJobService, createNewTKWService and createJobHTProjectReader (contract jobs
-/// and the conversion into a measurement project are not part of the library yet), and, from the
-/// framework base, createNewJobWizardService, createJobProjectWriter and createBidProjectWriter.
+/// Null today: createNewTKWService (the conversion into a measurement project is not part of the
+/// library yet), and, from the framework base, createNewJobWizardService, createJobProjectWriter and createBidProjectWriter.
 /// Every other create operation makes its object.
 class TKW_EXPORT TKWServiceFacade : public PRXBaseServiceFacade, public ITKWServiceFacade
 {
@@ -35,12 +34,12 @@ public:
     IPRXBidService *createBidService() override;
     IPRXBidProjectReader *createBidProjectReader() override;
 
-    /// Null (see above).
+    /// A contract job service (TKWHTJobService) for the job node, owned by no service.
     ITKWHTJobService *createHTJobService(KDSRecord jobNode) override;
     /// Null (see above).
     ITKWNewTKWService *createNewTKWService(VNOList<IVNOServicePluginFacade *> *plugins) override;
     IPRXBidProjectReader *createPRXBidProjectReader() override;
-    /// Null (see above).
+    /// A TKWHTJobProjectReader on the facade's context service and plug-in list.
     ITKWHTJobProjectReader *createJobHTProjectReader() override;
 
     /// Whether createJobService makes the service of a job outside the contract for the job node: the

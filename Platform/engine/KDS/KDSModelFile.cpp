@@ -186,6 +186,34 @@ KDSModelFile::SyncCall KDSModelFile::setSyncCall(SyncCall call)
     return g_sync.exchange(call ? call : &defaultSync);
 }
 
+QString KDSModelFile::readVersion(const QString &path)
+{
+    const QString file = normalizePath(path);
+    QFile in(file);
+    if (QFileInfo(file).isDir())
+        cannotRead(file, QStringLiteral("it is a folder"));
+    if (!in.open(QIODevice::ReadOnly))
+        cannotRead(file, QFileInfo::exists(file) ? in.errorString() : QStringLiteral("the file does not exist"));
+    const QByteArray head = in.read(kdsp::BinaryModelFormat::c_nHeaderSize + 4);
+    if (!kdsp::BinaryModelFormat::detect(head))
+        return load(file).version();
+    if (head.size() < kdsp::BinaryModelFormat::c_nHeaderSize + 4)
+        cannotRead(file, QStringLiteral("the file ends inside its header"));
+    const auto *p = reinterpret_cast<const uchar *>(head.constData()) + kdsp::BinaryModelFormat::c_nHeaderSize;
+    const quint32 units = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    // a version is a short text: a huge count is a damaged file, not a reason to allocate
+    if (units > 4096)
+        cannotRead(file, QStringLiteral("the version text is %1 characters long").arg(units));
+    const QByteArray text = in.read(qint64(units) * 2);
+    if (text.size() != int(units) * 2)
+        cannotRead(file, QStringLiteral("the file ends inside its version text"));
+    QString version(int(units), Qt::Uninitialized);
+    const auto *t = reinterpret_cast<const uchar *>(text.constData());
+    for (int i = 0; i < int(units); ++i)
+        version[i] = QChar(ushort(t[2 * i] | t[2 * i + 1] << 8));
+    return version;
+}
+
 KDSModel KDSModelFile::load(const QString &path)
 {
     const QString file = normalizePath(path);

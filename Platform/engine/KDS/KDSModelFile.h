@@ -20,6 +20,11 @@ public:
     /// Reads a file of either format; "\" is taken as a folder separator. Removes the temporary files
     /// that killed saves of this file left beside it first (docs/model-files.md).
     static KDSModel load(const QString &path);
+    /// The version text of the model in the file (KDSModel::version) without building the model: a
+    /// binary file is read only as far as its version; a JSON text is read whole. Throws
+    /// KDSException naming the file when it cannot be read or its start is malformed. The body of a
+    /// binary file is not checked: load refuses a damaged one.
+    static QString readVersion(const QString &path);
     /// Writes atomically: the file is replaced only when every byte is written and flushed to the
     /// disk, so a failed save leaves the previous file as it was; then the folder is flushed too.
     /// Removes the temporary files that killed saves of this file left beside it first.

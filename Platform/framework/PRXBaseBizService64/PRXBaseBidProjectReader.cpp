@@ -1,6 +1,8 @@
 #include "PRXBaseBidProjectReader.h"
 
 #include "IPRXJobFileInfo.h"
+#include "KDSException.h"
+#include "KDSModelFile.h"
 #include "KDSTable.h"
 #include "PRXBaseBidDataProvider.h"
 #include "PRXNameConsts.h"
@@ -20,6 +22,29 @@ IPRXBidDataProvider *loadProvider(const QString &source, IPRXUpdateProgressPlugi
     provider->setOnBidOpenEvent(plugin);
     const bool loaded = fromPath ? provider->loadFromPath(source) : provider->loadFromFile(source, true);
     return loaded ? provider.release() : nullptr;
+}
+
+/// Whether a job or editor file of the bid was written by an older program. Only the start of each
+/// file is read; a file that cannot be read is left to the open of that job to report.
+bool hasOldJobFile(IPRXBidDataProvider *provider, const QString &programVersion)
+{
+    QStringList files;
+    for (int i = 0; i < provider->getJobCount(); ++i)
+        files << provider->getJobFileInfos(i)->getPRXFile();
+    if (!provider->getBidEditorFile().isEmpty())
+        files << provider->getBidEditorFile();
+    for (int i = 0; i < provider->getBuildingEditorCount(); ++i)
+        files << provider->getBuildingEditorFileInfos(i)->getPRXFile();
+    for (const QString &file : qAsConst(files)) {
+        if (!fileExists(file))
+            continue;
+        try {
+            if (prxIsOlderVersion(KDSModelFile::readVersion(file), programVersion))
+                return true;
+        } catch (const KDSException &) {
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -109,10 +134,13 @@ bool PRXBaseBidProjectReader::finishRead(std::unique_ptr<IPRXBidDataProvider> lo
 {
     if (!loaded)
         return false;
-    if (prxIsOlderVersion(loaded->getReadOnlyBidModel().version(), getProgramVersion())) {
+    // old job files under a current bid file are upgraded too
+    if (prxIsOlderVersion(loaded->getReadOnlyBidModel().version(), getProgramVersion())
+        || hasOldJobFile(loaded.get(), getProgramVersion())) {
         doBeforeUpdateBid(loaded.get());
         std::unique_ptr<PRXUpdateServiceMgr> manager(creatUpdateServiceMgr(m_context, m_plugins, loaded.get()));
         if (manager) {
+            manager->setUpdateProgressForm(m_updateProgressForm);
             queryUpdateServicePlugin(manager.get());
             isUpdated = manager->runUpdate();
             manager.reset();

@@ -15,7 +15,8 @@ class IVNOServicePluginFacade;
 class PRXUpdateServiceMgr;
 
 /// The framework's bid project reader. read runs, in order: loadBidDataProvider (null ends the read
-/// with false); when the bid model is older than getProgramVersion: doBeforeUpdateBid,
+/// with false); when the bid model or one of its job and editor files is older than
+/// getProgramVersion: doBeforeUpdateBid,
 /// creatUpdateServiceMgr (null: no upgrade), queryUpdateServicePlugin and the manager's run, after
 /// which the manager is deleted and, when it wrote files, the provider reads the bid again; then,
 /// for every job of the provider whose node and file exist and for which needsPRXModelToBid answers

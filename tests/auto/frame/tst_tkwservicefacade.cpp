@@ -19,6 +19,8 @@
 #include "TKWBidProjectReader.h"
 #include "TKWConsts.h"
 #include "TKWExceptions.h"
+#include "TKWHTJobProjectReader.h"
+#include "TKWHTJobService.h"
 #include "TKWNewBidWizardService.h"
 #include "TKWServiceEntry.h"
 #include "TKWServiceFacade.h"
@@ -262,11 +264,20 @@ void tst_TKWServiceFacade::otherCreateOperations()
     QCOMPARE(product->getServicePluginList(), plugins.list());
     std::unique_ptr<IPRXNewBidWizardService> wizard(facade.createNewBidWizardService(plugins.list()));
     QVERIFY(dynamic_cast<TKWNewBidWizardService *>(wizard.get()));
-    // TODO(lead): the contract job, new-project and contract reader classes come with their own work;
-    // until then these create operations answer null
-    QVERIFY(!facade.createHTJobService(KDSRecord()));                      // TKWHTJobService, no owner
+    // the contract job: a TKWHTJobService owned by no service, on a facade of its own
+    std::unique_ptr<ITKWHTJobService> contractJob(facade.createHTJobService(KDSRecord()));
+    auto *contract = dynamic_cast<TKWHTJobService *>(contractJob.get());
+    QVERIFY(contract);
+    QVERIFY(!contract->getOwner());
+    QVERIFY(contract->getServiceFacade());
+    QVERIFY(contract->getServiceFacade() != static_cast<IPRXServiceFacade *>(&facade));
+    std::unique_ptr<ITKWHTJobProjectReader> contractReaderObject(facade.createJobHTProjectReader());
+    auto *contractReader = dynamic_cast<TKWHTJobProjectReader *>(contractReaderObject.get());
+    QVERIFY(contractReader);
+    QCOMPARE(contractReader->getContextService(), static_cast<IPRXContextService *>(&context));
+    QCOMPARE(contractReader->getServicePluginList(), plugins.list());
+    // TODO(lead): the new-project service comes with its own work; until then it answers null
     QVERIFY(!facade.createNewTKWService(nullptr));                         // TKWNewTKWService, the facade's list
-    QVERIFY(!facade.createJobHTProjectReader());                           // TKWHTJobProjectReader
 
     // the framework's own answers
     QVERIFY(!facade.createNewJobWizardService(plugins.list()));

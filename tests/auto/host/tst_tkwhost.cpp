@@ -244,6 +244,10 @@ void tst_TKWHost::demoPrintsTheProject()
         QStringLiteral("  Earthworks and foundations: 3 sub-item bills, 2 measure bills, 5 norm items, 5 resources"),
         QStringLiteral("  Main structure: 3 sub-item bills, 2 measure bills, 5 norm items, 5 resources"),
         QStringLiteral("  Landscaping (variation works): 2 sub-item bills, 1 measure bill, 3 norm items, 4 resources"),
+        QStringLiteral("Contract job of Earthworks and foundations (HT3.KDS, command log multiCommandHTLog.log):"),
+        QStringLiteral("  sub-item bill 010101003001 Excavate foundation trench: contract job 1,200.00, measurement job's contract quantity 1,200.00"),
+        QStringLiteral("  measure bill 011701001001 Scaffolding to foundation works: contract job 1.00, measurement job's contract quantity 1.00"),
+        QStringLiteral("  every bill of the contract job agrees with the measurement job's contract quantity"),
         QStringLiteral("Demo finished"),
     };
     const QString missing = firstMissingLine(run.out, expected);
@@ -383,6 +387,12 @@ void tst_TKWHost::brokenSample_data()
     QTest::newRow("job file no model file")
         << QStringLiteral("KDSFiles/Job3.KDS") << QByteArray("not a model")
         << QStringLiteral("\"<sample>/KDSFiles/Job3.KDS\": it is no model file");
+    QTest::newRow("contract file missing")
+        << QStringLiteral("KDSFiles/HT3.KDS") << QByteArray()
+        << QStringLiteral("open the first unit's contract job: <sample>/KDSFiles/HT3.KDS: the contract file does not exist");
+    QTest::newRow("contract file no model file")
+        << QStringLiteral("KDSFiles/HT3.KDS") << QByteArray("not a model")
+        << QStringLiteral("\"<sample>/KDSFiles/HT3.KDS\": it is no model file");
     QTest::newRow("no sample project") << QString() << QByteArray()
                                        << QStringLiteral("the sample project \"<sample>\" does not exist");
 }

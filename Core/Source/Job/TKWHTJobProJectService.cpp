@@ -1,0 +1,80 @@
+#include "TKWHTJobProJectService.h"
+
+#include "PRXException.h"
+#include "PRXNameConsts.h"
+#include "TKWHTMultiCommandLog.h"
+#include "TKWJobHTProjectServicePlugin.h"
+
+#include <memory>
+
+TKWHTJobProJectService::TKWHTJobProJectService(IPRXServiceFacade *facade, IPRXContextService *context,
+                                               IPRXProjectService *owner, IVNOBizServiveRegionPluginFacade *regionFacade,
+                                               KDSRecord jobNode)
+    : PRXBaseJobProjectService(facade, context, owner, regionFacade, jobNode)
+{
+}
+
+TKWHTJobProJectService::~TKWHTJobProJectService()
+{
+    m_normItemQuantityExprs.clear();
+    m_billQuantityExprs.clear();
+    m_billTitleQuantities.clear();
+    m_normItemQuantityDetails.clear();
+    m_htPlugin = nullptr;
+    m_target = nullptr;
+}
+
+void TKWHTJobProJectService::applyHTsyncJS()
+{
+    throw PRXException(QStringLiteral("Applying the edits of a contract job to its measurement job is not "
+                                      "available in this version; nothing was changed."),
+                       -1);
+}
+
+void TKWHTJobProJectService::setProgressForm(IPRXProgressForm *progressForm)
+{
+    PRXBaseJobProjectService::setProgressForm(progressForm);
+}
+
+int TKWHTJobProJectService::getProjectType()
+{
+    return c_nTKWProjType;
+}
+
+void TKWHTJobProJectService::clearMultiCommandLog()
+{
+}
+
+IPRXJobProjectServicePlugin *TKWHTJobProJectService::initServicePlugin()
+{
+    // the cast of a plug-in this one replaces must not survive it
+    m_htPlugin = nullptr;
+    setServicePlugin(new TKWJobHTProjectServicePlugin(getRegionPluginFacade()));
+    return getServicePlugin();
+}
+
+ITKWJobHTProjectServicePlugin *TKWHTJobProJectService::getHTPlugin()
+{
+    // a failed cast is not kept: the next call casts again
+    if (!m_htPlugin)
+        m_htPlugin = dynamic_cast<ITKWJobHTProjectServicePlugin *>(getServicePlugin());
+    return m_htPlugin;
+}
+
+void TKWHTJobProJectService::setTarget(IPRXJobProjectService *target)
+{
+    m_target = target;
+}
+
+IPRXJobProjectService *TKWHTJobProJectService::getTarget()
+{
+    return m_target;
+}
+
+void TKWHTJobProJectService::createMultiCommandLog(const QString &fileName)
+{
+    if (!getCommandLog())
+        setCommandLog(new TKWHTMultiCommandLog);
+    else
+        PRXBaseJobProjectService::createMultiCommandLog(fileName);
+}
