@@ -759,13 +759,14 @@ void TKWHTApplyRun::syncMeasureItem(const KDSRecord &s, KDSTable targetTable)
     if (t.isNull()) {
         t = targetTable.newRecord();
         t.setID(s.id());
-        setContractValues(t);
         t.assign(s);
         targetTable.append(t);
     } else {
         assignFieldsExcept(s, t, QStringList{c_sQuantityExpr});
-        setContractValues(t);
     }
+    // after the copy, also for a new record: the engine's copy takes every field, the contract
+    // fields included, and a new measure bill without its contract values would be a wrong result
+    setContractValues(t);
     if (hasField(t, c_sIsQuantifiableBill) && t.asBoolean(c_sIsQuantifiableBill))
         TKWHTModelEditUtils::lockBQItemRate(t);
     if (m_plugin)
@@ -834,13 +835,13 @@ void TKWHTApplyRun::syncOtherItems()
             if (t.isNull()) {
                 t = target.newRecord();
                 t.setID(s.id());
-                t.setValue(c_sContractAmount, amount);
                 t.assign(s);
                 target.append(t);
             } else {
                 copyRecord(s, t, false, QStringList());
-                t.setValue(c_sContractAmount, amount);
             }
+            // after the copy, as for the measure bills
+            t.setValue(c_sContractAmount, amount);
         }
     }
 }
