@@ -1,6 +1,7 @@
 #include "TKWHTApplyModifiedInfo_p.h"
 
 #include "KDSField.h"
+#include "KDSModel.h"
 #include "KDSRecordList.h"
 #include "PRXNameConsts.h"
 
@@ -50,6 +51,14 @@ bool startsItem(const QString &text, int position)
     return i > position && i < text.size() && text.at(i) == QLatin1Char('=');
 }
 
+const QString c_sBQItemID = QStringLiteral("BQItemID");
+
+QString specLine(int n, const KDSRecord &row)
+{
+    return QStringLiteral("%1.%2:%3\r\n").arg(QString::number(n), row.asString(pfnDescription),
+                                               row.asString(QStringLiteral("Value")));
+}
+
 bool differs(const QString &recorded, const QString &current)
 {
     return recorded.compare(current, Qt::CaseInsensitive) != 0;
@@ -61,6 +70,9 @@ void TKWHTApplyModifiedInfo::fillBQItemModifiedInfo(const KDSTable &contractBill
 {
     if (contractBills.isNull() || targetBills.isNull())
         return;
+    // the spec texts of all bills in one walk of the spec rows: a detail lookup per bill would read
+    // the whole spec table for each of them
+    const QHash<int, QString> specTexts = buildBQSpecTexts(contractBills);
     for (int i = 0; i < contractBills.recordCount(); ++i) {
         const KDSRecord s = contractBills[i];
         KDSRecord t = targetBills.findByID(s.id());
@@ -70,17 +82,39 @@ void TKWHTApplyModifiedInfo::fillBQItemModifiedInfo(const KDSTable &contractBill
         if (t.asBoolean(c_sIsNewRecord))
             t.setValue(c_sModifiedInfo, c_sNewBillText);
         else
-            buildBQItemModifiedInfo(s, t);
+            buildBQItemModifiedInfo(s, t, specTexts.value(s.id()));
     }
 }
 
+QHash<int, QString> TKWHTApplyModifiedInfo::buildBQSpecTexts(const KDSTable &bills)
+{
+    QHash<int, QString> texts;
+    QHash<int, int> counts;
+    const KDSTable rows = bills.model().findTable(dbnBusinessDB, ptnFBFXBQSpec);
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        const KDSRecord row = rows[i];
+        // as detailRecords: rows without a bill belong to none
+        if (row.isNull(c_sBQItemID))
+            continue;
+        const int bill = row.asInteger(c_sBQItemID);
+        texts[bill] += specLine(++counts[bill], row);
+    }
+    return texts;
+}
+
 void TKWHTApplyModifiedInfo::buildBQItemModifiedInfo(const KDSRecord &contractBill, const KDSRecord &targetBill)
+{
+    buildBQItemModifiedInfo(contractBill, targetBill, buildBQSpecText(contractBill));
+}
+
+void TKWHTApplyModifiedInfo::buildBQItemModifiedInfo(const KDSRecord &contractBill, const KDSRecord &targetBill,
+                                                     const QString &specText)
 {
     QString info = targetBill.asString(c_sModifiedInfo);
     const QMap<QString, QString> recorded = parseOriginalFieldValues(targetBill.asString(c_sOriginalFieldValue));
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
         if (it.key().compare(pfnSpec, Qt::CaseInsensitive) == 0) {
-            if (differs(it.value(), buildBQSpecText(contractBill)))
+            if (differs(it.value(), specText))
                 info += QStringLiteral("项目特征有变动；") + QLatin1Char('\n');
             continue;
         }
@@ -126,12 +160,9 @@ QMap<QString, QString> TKWHTApplyModifiedInfo::parseOriginalFieldValues(const QS
 QString TKWHTApplyModifiedInfo::buildBQSpecText(const KDSRecord &bill)
 {
     QString text;
-    const KDSRecordList rows = bill.detailRecords(ptnFBFXBQSpec, QStringLiteral("~") + QStringLiteral("BQItemID"), false);
-    for (int n = 0; n < rows.count(); ++n) {
-        const KDSRecord row = rows[n];
-        text += QStringLiteral("%1.%2:%3\r\n").arg(QString::number(n + 1), row.asString(pfnDescription),
-                                                    row.asString(QStringLiteral("Value")));
-    }
+    const KDSRecordList rows = bill.detailRecords(ptnFBFXBQSpec, QStringLiteral("~") + c_sBQItemID, false);
+    for (int n = 0; n < rows.count(); ++n)
+        text += specLine(n + 1, rows[n]);
     return text;
 }
 

@@ -646,7 +646,13 @@ void TKWHTApplyRun::copyMakeNormItem(const KDSRecord &s, const KDSRecord &t)
     KDSTable target = t.model().findTable(dbnBusinessDB, ptnFBFXMakeNormItem);
     if (source.isNull() || target.isNull())
         return;
-    const KDSRecord make = source.locate(c_sNormItemID, s.id());
+    // indexed once, on the first norm item created: a locate per created norm item would scan the table
+    if (!m_makeNormItemsIndexed) {
+        m_makeNormItemsIndexed = true;
+        for (int i = source.recordCount() - 1; i >= 0; --i)
+            m_makeNormItems.insert(source[i].asInteger(c_sNormItemID), source[i]);
+    }
+    const KDSRecord make = m_makeNormItems.value(s.id());
     if (make.isNull())
         return;
     KDSRecord copy = target.newRecord();

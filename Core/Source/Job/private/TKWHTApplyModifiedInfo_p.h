@@ -9,6 +9,7 @@
 #include "KDSTable.h"
 #include "TKWService_export.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -35,8 +36,12 @@ public:
     /// it stands; a "|" starts a new item only when a field name and "=" follow it, so that values
     /// holding "=" or "|" read back unchanged. A later item of a key replaces an earlier one.
     static QMap<QString, QString> parseOriginalFieldValues(const QString &text);
+    static void buildBQItemModifiedInfo(const KDSRecord &contractBill, const KDSRecord &targetBill,
+                                        const QString &specText);
     /// One line "n.Description:Value\r\n" per spec row of the bill, in their order.
     static QString buildBQSpecText(const KDSRecord &bill);
+    /// The spec texts of every bill of the table that has spec rows, by bill id, in one walk.
+    static QHash<int, QString> buildBQSpecTexts(const KDSTable &bills);
     /// The log key of an apply; the bid node may be null.
     static QString logKey(const KDSRecord &bidNode);
 };

@@ -102,4 +102,7 @@ private:
     QVector<QPair<KDSRecord, int>> m_taggedRecords;
     // per target table: the fields that a copy into an existing record leaves alone
     QHash<QString, QStringList> m_sparedFields;
+    // the contract's FBFX:MakeNormItem rows by norm item, the first of each (as locate finds it)
+    QHash<int, KDSRecord> m_makeNormItems;
+    bool m_makeNormItemsIndexed = false;
 };
