@@ -399,17 +399,23 @@ void tst_TKWHTApply::markAdjustMarketRate()
 void tst_TKWHTApply::rollUp_data()
 {
     QTest::addColumn<bool>("sumChildren");
+    QTest::addColumn<bool>("cycle");
     QTest::addColumn<double>("root");
-    QTest::newRow("every child summed") << true << 31500.0;
-    QTest::newRow("no child accepted") << false << 0.0;
+    QTest::newRow("every child summed") << true << false << 31500.0;
+    QTest::newRow("no child accepted") << false << false << 0.0;
+    // a damaged bid whose root points back at the unit: the walk ends where it has been
+    QTest::newRow("PID cycle") << true << true << 31500.0;
 }
 
 void tst_TKWHTApply::rollUp()
 {
     QFETCH(bool, sumChildren);
+    QFETCH(bool, cycle);
     QFETCH(double, root);
     Fixture f;
     f.hooks.sumContractAmount = sumChildren;
+    if (cycle)
+        f.bid.findTable(dbnBusinessDB, ptnBidNode).findByID(RootNode).setValue(pfnPID, int(UnitNode));
     f.open();
     f.apply();
     QCOMPARE(f.unit.asFloat(pfnJL_ContractAmount), 31000.0);
