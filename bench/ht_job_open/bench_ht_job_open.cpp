@@ -1,8 +1,9 @@
 // What opening a contract job costs against loading its file with the engine alone: contract files of
 // 10^3, 10^4 and 10^5 sub-item bills are read by the product's contract job reader and opened as
 // contract jobs, as the host does; beside each, in the same run, the engine loads the same file. The
-// figures of a first run come each from a fresh process (this program started again), the warm ones
-// are the best of 5 in this process.
+// figures of a first run come each from a fresh process (this program started again; the median of 5
+// such processes, load and open taking turns, so that a busy machine does not decide the ratio), the
+// warm ones are the best of 5 in this process.
 // Usage: bench_ht_job_open DIR                       writes the files into DIR when missing, prints all
 //        bench_ht_job_open DIR first-open|first-load N   one first run in this process (used by the above)
 
@@ -24,7 +25,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
+#include <QVector>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -115,6 +118,12 @@ double firstRun(const QString &dir, const char *what, int bills)
     return ms;
 }
 
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 QString figure(double ms)
 {
     return QString::number(ms, 'f', 1);
@@ -137,13 +146,19 @@ int main(int argc, char *argv[])
         return 0;
     }
     QDir().mkpath(dir);
-    out << "bills | file MB | first load ms | first open ms | ratio | warm load ms | warm open ms | ratio\n";
+    out << "bills | file MB | first load ms (median) | first open ms (median) | ratio | warm load ms | warm open ms | ratio\n";
     for (const int bills : c_sizes) {
         const QString file = contractFile(dir, bills);
         if (!QFileInfo::exists(file))
             make(file, bills);
-        const double firstLoad = firstRun(dir, "first-load", bills);
-        const double firstOpen = firstRun(dir, "first-open", bills);
+        QVector<double> loads;
+        QVector<double> opens;
+        for (int round = 0; round < 5; ++round) {
+            loads.append(firstRun(dir, "first-load", bills));
+            opens.append(firstRun(dir, "first-open", bills));
+        }
+        const double firstLoad = median(loads);
+        const double firstOpen = median(opens);
         const double warmLoad = best([&] { load(file); });
         const double warmOpen = best([&] { open(file); });
         out << bills << " | " << QString::number(QFileInfo(file).size() / 1e6, 'f', 1) << " | " << figure(firstLoad)

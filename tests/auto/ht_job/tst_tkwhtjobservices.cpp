@@ -240,9 +240,14 @@ void tst_TKWHTJobServices::clearMultiCommandLogKeepsTheLog()
     QVERIFY(log);
     log->markPoint();
     log->markPoint();
+    log->setNeedAddCommandLog(true);
     projectService->clearMultiCommandLog();
     QCOMPARE(projectService->getCommandLog(), static_cast<IPRXMultiCommandLog *>(log));
     QCOMPARE(log->markPointCount(), 2);
+    QVERIFY(log->getNeedAddCommandLog());
+    // the log's own clear still forgets its steps
+    log->clear();
+    QCOMPARE(log->markPointCount(), 0);
 }
 
 void tst_TKWHTJobServices::applyRefusesAndChangesNothing()
