@@ -11,6 +11,8 @@
 #include "TKWJobService.h"
 #include "TestModels.h"
 
+#include <stdexcept>
+
 namespace applytest {
 
 namespace {
@@ -96,6 +98,9 @@ void ThrowingPlugin::maybeThrow(const char *hook)
 {
     if (throwAt == QLatin1String(hook))
         throw KDSException(QStringLiteral("injected failure in %1").arg(QLatin1String(hook)));
+    // an exception that is none of the platform's
+    if (throwAt == QLatin1String(hook) + QLatin1Char('!'))
+        throw std::runtime_error("injected failure");
 }
 
 void ThrowingPlugin::afterSyncNormItem(KDSRecord s, KDSRecord t)

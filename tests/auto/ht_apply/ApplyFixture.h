@@ -50,7 +50,8 @@ public:
     bool open = false;
 };
 
-/// Records every hook; the hook named in throwAt throws a KDSException after it has been recorded.
+/// Records every hook; the hook named in throwAt throws a KDSException after it has been recorded
+/// (a std::runtime_error when the name ends with "!").
 class ThrowingPlugin : public tkwtest::FakeJobHTRegionPlugin
 {
 public:

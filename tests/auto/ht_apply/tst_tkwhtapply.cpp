@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace applytest;
 
@@ -551,6 +552,7 @@ void tst_TKWHTApply::failureLeavesBothJobsAsTheyWere_data()
     for (const char *hook : {"afterSetContractAmount", "afterSyncResource", "afterSyncBQItem", "afterSyncNormItem",
                              "afterSyncLMMDetail", "afterSyncMeasureItem", "afterSyncSummary", "afterApplyToJob"})
         QTest::newRow(hook) << QString::fromLatin1(hook);
+    QTest::newRow("afterSyncBQItem, not a platform exception") << QStringLiteral("afterSyncBQItem!");
 }
 
 void tst_TKWHTApply::failureLeavesBothJobsAsTheyWere()
@@ -572,6 +574,10 @@ void tst_TKWHTApply::failureLeavesBothJobsAsTheyWere()
         QFAIL("the apply succeeded");
     } catch (const KDSException &e) {
         QVERIFY(e.getMessage().contains(hook));
+    } catch (const std::runtime_error &e) {
+        // passed on as it was thrown
+        QVERIFY(hook.endsWith(QLatin1Char('!')));
+        QCOMPARE(QString::fromLatin1(e.what()), QStringLiteral("injected failure"));
     }
     QCOMPARE(dump(f.contractModel), contractBefore);
     QCOMPARE(dump(f.targetModel), targetBefore);
