@@ -2,6 +2,7 @@
 
 #include "PRXException.h"
 #include "PRXNameConsts.h"
+#include "TKWHTApplyRun_p.h"
 #include "TKWHTMultiCommandLog.h"
 #include "TKWJobHTProjectServicePlugin.h"
 
@@ -26,9 +27,16 @@ TKWHTJobProJectService::~TKWHTJobProJectService()
 
 void TKWHTJobProJectService::applyHTsyncJS()
 {
-    throw PRXException(QStringLiteral("Applying the edits of a contract job to its measurement job is not "
-                                      "available in this version; nothing was changed."),
-                       -1);
+    // refused before anything changes: the host reaches this through a public interface
+    if (!m_target)
+        throw PRXException(QStringLiteral("The contract job has no measurement job to apply to; nothing was applied."),
+                           -1);
+    if (m_target == this)
+        throw PRXException(QStringLiteral("A contract job cannot be applied to itself; nothing was applied."), -1);
+    TKWHTApplyRun::QuantityCache cache{m_normItemQuantityDetails, m_normItemQuantityExprs, m_billQuantityExprs,
+                                       m_billTitleQuantities};
+    TKWHTApplyRun run(this, m_target, getHTPlugin(), getProgressForm(), cache, m_actionLogFlags);
+    run.applyHTsyncJS();
 }
 
 void TKWHTJobProJectService::setProgressForm(IPRXProgressForm *progressForm)

@@ -21,7 +21,11 @@ public:
     /// Deletes neither the target nor the progress form.
     ~TKWHTJobProJectService() override;
 
-    /// Not available in this version: refuses with PRXException, and changes nothing.
+    /// Applies this contract job to the target (its measurement job): records of the same id are the
+    /// same item. On success the contract job is saved, the target only marked changed and the run
+    /// logged. Refuses with PRXException, changing nothing, without a target, a target model or the
+    /// contract's CostIndex row 1; a failure inside the passes leaves both jobs as they were. The
+    /// target's job-service mode and the progress form are restored on every way out.
     void applyHTsyncJS() override;
     /// Keeps the form in the framework base; the form is not owned.
     void setProgressForm(IPRXProgressForm *progressForm) override;
