@@ -133,7 +133,10 @@ void applyContractJob(DemoSession &session)
     *session.out << "Measurement job of " << node.asString(c_sNodeName) << " after the apply"
                  << (target->getDataChanged() ? " (changed, not yet saved)" : "") << ":\n";
     printMeasurementBills(session, target->getProjModel());
-    *session.out << "  contract amount of the unit " << number(node.asFloat(pfnJL_ContractAmount));
+    // The roll-up takes the contract job's total (its cost index 1); no pricing calculation runs on our
+    // platform, so that total is what the contract file holds, whatever the bills were changed to.
+    *session.out << "  contract amount of the unit " << number(node.asFloat(pfnJL_ContractAmount))
+                 << " (its contract job's total as the file holds it: no pricing calculation recomputes it)";
     KDSRecord root = node;
     for (KDSRecord parent = node.masterRecord(pfnPID); !parent.isNull() && parent != node;
          parent = parent.masterRecord(pfnPID))
