@@ -2,7 +2,11 @@
 
 #include "HostException.h"
 
+#include "IPRXNormDBInfo.h"
+
 #include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 
 namespace {
 
@@ -23,6 +27,18 @@ QString folderOrFirst(const QString &parent, const QString &wanted, const char *
 
 } // namespace
 
+class HostContextService::NormDB : public IPRXNormDBInfo
+{
+public:
+    NormDB(int id, const QString &name) : m_id(id), m_name(name) {}
+    int getNormDBID() override { return m_id; }
+    QString getNormDBName() override { return m_name; }
+
+private:
+    int m_id;
+    QString m_name;
+};
+
 HostContextService::HostContextService(const QString &region, const QString &edition)
     : m_region(region)
     , m_edition(edition)
@@ -34,5 +50,26 @@ HostContextService HostContextService::fromInstallRoot(const QString &installRoo
 {
     const QString regions = installRoot + QStringLiteral("/Region");
     const QString foundRegion = folderOrFirst(regions, region, "region");
-    return HostContextService(foundRegion, folderOrFirst(regions + QLatin1Char('/') + foundRegion, edition, "edition"));
+    const QString foundEdition = folderOrFirst(regions + QLatin1Char('/') + foundRegion, edition, "edition");
+    HostContextService context(foundRegion, foundEdition);
+    const QString normDBs = regions + QLatin1Char('/') + foundRegion + QLatin1Char('/') + foundEdition
+                            + QStringLiteral("/Config/NormDB.ini");
+    if (QFileInfo::exists(normDBs)) {
+        QSettings ini(normDBs, QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        ini.beginGroup(QStringLiteral("NormDB"));
+        const QStringList keys = ini.childKeys();
+        for (const QString &key : keys) {
+            bool isNumber = false;
+            const int id = key.toInt(&isNumber);
+            if (isNumber)
+                context.m_normDBs.insert(id, std::make_shared<NormDB>(id, ini.value(key).toString()));
+        }
+    }
+    return context;
+}
+
+IPRXNormDBInfo *HostContextService::findNormDB(int normDBID)
+{
+    return m_normDBs.value(normDBID).get();
 }

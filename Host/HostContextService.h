@@ -2,8 +2,13 @@
 
 #include "IPRXContextService.h"
 
+#include <QMap>
+
+#include <memory>
+
 /// The host's context service: the two region texts that pick the install root's region folder
-/// (Region/<region>/<edition>/). The host installs no norm database.
+/// (Region/<region>/<edition>/), and the norm databases installed there: the region folder's
+/// "Config/NormDB.ini" lists them in its section [NormDB] as "<id>=<name>" (none without the file).
 class HostContextService : public IPRXContextService
 {
 public:
@@ -17,11 +22,14 @@ public:
 
     QString getRegionName() override { return m_region; }
     QString getRegionSecondText() override { return m_edition; }
-    IPRXNormDBInfo *findNormDB(int) override { return nullptr; }
+    /// Null when the region installs no norm database of that id.
+    IPRXNormDBInfo *findNormDB(int normDBID) override;
     QString getReportName() override { return QStringLiteral("tkwhost"); }
     QString getReportContextText() override { return QString(); }
 
 private:
+    class NormDB;
     QString m_region;
     QString m_edition;
+    QMap<int, std::shared_ptr<NormDB>> m_normDBs;
 };

@@ -5,6 +5,7 @@
 // and messages to the standard error.
 
 #include "Demo.h"
+#include "DemoConvert.h"
 #include "HostException.h"
 #include "HostInstallLayout.h"
 #include "HostInterrupted.h"
@@ -51,10 +52,14 @@ int main(int argc, char *argv[])
         "Commands:\n"
         "  demo    copy the sample measurement project into a fresh work folder, read it, open its bid,\n"
         "          print the bid tree, open every unit project, merge the units' resources into the bid's\n"
-        "          resource summary, edit a unit's quantities and a resource live, and undo the edits"));
+        "          resource summary, edit a unit's quantities and a resource live, and undo the edits; it\n"
+        "          starts by converting the sample pricing project\n"
+        "  convert PRICING-FOLDER OUT-FOLDER\n"
+        "          copy the pricing project into OUT-FOLDER (empty or new) and convert it there into a\n"
+        "          measurement project, then print the converted bid tree and a line per unit"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run: demo."));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run: demo or convert."));
     const QCommandLineOption pluginOption(QStringLiteral("plugin"), QStringLiteral("The plug-in library (default: %1).").arg(layout.pluginFile()),
                                           QStringLiteral("file"), layout.pluginFile());
     const QCommandLineOption dataOption(QStringLiteral("data"),
@@ -80,7 +85,13 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     const QStringList commands = parser.positionalArguments();
-    if (commands != QStringList{QStringLiteral("demo")}) {
+    const bool isConvert = !commands.isEmpty() && commands.first() == QStringLiteral("convert");
+    if (isConvert && commands.size() != 3) {
+        err << "tkwhost: convert needs the pricing project's folder and the folder to convert it into\n"
+               "Try 'tkwhost --help'.\n";
+        return c_nUsage;
+    }
+    if (!isConvert && commands != QStringList{QStringLiteral("demo")}) {
         err << "tkwhost: " << (commands.isEmpty() ? QStringLiteral("no command given")
                                                   : QStringLiteral("unknown command \"%1\"").arg(commands.join(QLatin1Char(' '))))
             << "\nTry 'tkwhost --help'.\n";
@@ -94,7 +105,10 @@ int main(int argc, char *argv[])
     options.edition = parser.value(editionOption);
     options.workFolder = parser.value(workOption);
     try {
-        runDemo(options, out);
+        if (isConvert)
+            runConvert(options, commands.at(1), commands.at(2), out);
+        else
+            runDemo(options, out);
     } catch (const HostInterrupted &e) {
         out.flush();
         err << "tkwhost: interrupted; " << (options.workFolder.isEmpty() ? "the temporary work folder is removed"

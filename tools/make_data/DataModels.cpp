@@ -61,7 +61,22 @@ KDSModel measurementJob()
     tkwtest::addTable(model.getBusinessDB(), ptnGrossRateTypeDict,
                       QStringLiteral("GrossRateTypeDictID:i Description:s Code:s RateFieldName:s AmountFieldName:s "
                                      "IsProtected:b UseType:i"));
+    addConversionTables(model);
     return model;
+}
+
+// ---- What the conversion of a pricing project needs of the job model --------------------------------
+
+void addConversionTables(const KDSModel &job)
+{
+    // day work, priced in the pricing project, with the contract twins the conversion copies it into
+    KDSDatabase db = job.getBusinessDB();
+    tkwtest::addTable(db, ptnDayWorkItemTitle,
+                      QStringLiteral("DayWorkItemTitleID:i Description:s Amount:f JL_ContractAmount:f JL_IsProtected:b"));
+    tkwtest::addTable(db, ptnDayWorkItem,
+                      QStringLiteral("DayWorkItemID:i DayWorkItemTitleID:i>DayWorkItemTitle Description:s Quantity:f Rate:f "
+                                     "Amount:f GrossRate:f GrossAmount:f JL_ContractQuantity:f JL_ContractAmount:f "
+                                     "JL_ContractRate:f JL_ContractGrossRate:f JL_ContractGrossAmount:f JL_IsProtected:b"));
 }
 
 void addDictionaries(const KDSModel &bid)

@@ -23,6 +23,8 @@ KDSModel measurementBid();
 /// The measurement job model, written by the program's version, with per-period rows on its
 /// resources and the gross-rate type dictionary.
 KDSModel measurementJob();
+/// Adds to a job model the tables that the conversion of a pricing project copies and writes (day work).
+void addConversionTables(const KDSModel &job);
 /// Fills the bid's dictionaries of resource cost types, supply types, balance styles and cost sets.
 void addDictionaries(const KDSModel &bid);
 /// A copy of a measurement model as a pricing project holds it: without the measurement tables and

@@ -1,6 +1,7 @@
 #include "InstallTemplates.h"
 
 #include "DataModels.h"
+#include "PricingProject.h"
 #include "KDSDatabase.h"
 #include "KDSTableSchema.h"
 #include "KDSFieldSchema.h"
@@ -124,6 +125,9 @@ void writeInstallTemplates(const QString &root)
     writeModel(jobTemplate(0, QStringLiteral("Measurement job inside the contract")), regionTemplates + QStringLiteral("TKWJob.KDS"));
     writeModel(jobTemplate(1, QStringLiteral("Contract job")), regionTemplates + QStringLiteral("TKWHTJob.KDS"));
     writeModel(jobTemplate(2, QStringLiteral("Measurement job outside the contract")), regionTemplates + QStringLiteral("TKWHTWJob.KDS"));
+    // the editors' templates, which the template configuration names for the bid classification
+    writeModel(billEditorTemplate(), regionTemplates + QStringLiteral("TKWBidEditor.KDS"));
+    writeModel(buildingEditorTemplate(), regionTemplates + QStringLiteral("TKWBuildingEditor.KDS"));
 
     const QString coreKDS = root + QStringLiteral("Core/KDSFiles/");
     writeModel(bidCostModel(), coreKDS + QStringLiteral("Bid/JL_BidCost.KDS"));

@@ -1,6 +1,7 @@
 #include "SampleProjects.h"
 
 #include "DataModels.h"
+#include "PricingProject.h"
 #include "KDSField.h"
 #include "PRXNameConsts.h"
 #include "TKWConsts.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr int c_nPeriods = 3;       // measurement periods 1 to 3 (ids equal to their indexes)
 constexpr int c_nCurrentPeriod = 3; // the period being measured now
 const char *const c_balancePeriods[c_nPeriods] = {"2024-03", "2024-04", "2024-05"};
+// The bid nodes of the pricing sample's bill editor and building editor.
+constexpr int c_nPricingBillEditorNode = 20;
+constexpr int c_nPricingBuildingEditorNode = 21;
 // The cost id under which a bid node's period row carries the period's measured amount.
 constexpr int c_nPeriodAmountCostID = 1;
 
@@ -527,6 +531,8 @@ void writeMeasurementSample(const QString &folder)
     writeModel(bid, folder + c_sMeasurementBidFile);
 }
 
+// The tender of the measurement sample's three units under one project node, with day work in the
+// first, and the bid's bill editor and a building editor.
 void writePricingSample(const QString &folder)
 {
     KDSModel bid = measurementBid();
@@ -535,14 +541,21 @@ void writePricingSample(const QString &folder)
     addDictionaries(bid);
     KDSRecord root = addBidNode(bid, 1, projectName, 0, -1, 0);
     JobTotals rootTotals;
-    for (const UnitSpec *unit : {&c_foundations, &c_structure}) {
+    for (const UnitSpec *unit : {&c_foundations, &c_structure, &c_landscaping}) {
         KDSRecord node = addBidNode(bid, unit->bidNodeID - 1, unit->name, 2, 1, 0);
         JobTotals totals;
-        writeJob(pricingCopy(buildJob(*unit, Stage::Pricing, totals)), folder, node.id());
+        KDSModel job = buildJob(*unit, Stage::Pricing, totals);
+        if (unit == &c_foundations)
+            addDayWork(job, {{QStringLiteral("Labourer, dewatering at night"), 16, 180}, {QStringLiteral("Pump, 100 mm"), 8, 95}});
+        writeJob(pricingCopy(job), folder, node.id());
         setNodeAmounts(node, totals, Stage::Pricing);
         addTotals(rootTotals, totals);
     }
     setNodeAmounts(root, rootTotals, Stage::Pricing);
+    addBidNode(bid, c_nPricingBillEditorNode, "Bills of the tender", 3, 1, 0);
+    addBidNode(bid, c_nPricingBuildingEditorNode, "Tower A building", 4, 1, 0);
+    writeModel(pricingBillEditor(8), folder + QStringLiteral("KDSFiles/BidEditor.KDS"));
+    writeModel(pricingBuildingEditor(5), folder + QStringLiteral("KDSFiles/Building%1.KDS").arg(c_nPricingBuildingEditorNode));
     writeModel(pricingCopy(bid), folder + c_sPricingBidFile);
 }
 

@@ -35,7 +35,19 @@ void PRXTransitionPoolThread::run()
     PRXTransitionThreadPoolManager *manager = m_manager;
     std::unique_lock<PRXMutex> lock(manager->m_mutex);
     while (m_runnable) {
-        if (manager->tooManyThreadsActiveLocked(m_runnable->getFileSize())) {
+        // A project that cannot tell its size fails like one whose work throws: nothing may leave run().
+        quint32 size = 0;
+        std::exception_ptr sizeFailure;
+        try {
+            size = m_runnable->getFileSize();
+        } catch (...) {
+            sizeFailure = std::current_exception();
+        }
+        if (sizeFailure) {
+            manager->abandonLocked(sizeFailure);
+            break;
+        }
+        if (manager->tooManyThreadsActiveLocked(size)) {
             manager->m_waitingThreads.append(this);
             m_condition.wait(manager->m_mutex);
             manager->m_waitingThreads.removeOne(this);

@@ -19,7 +19,16 @@ PRXTransitionThread::~PRXTransitionThread()
 
 quint32 PRXTransitionThread::getFileSize() const
 {
-    return m_project ? m_project->getFileSize() : 0;
+    if (!m_project)
+        return 0;
+    try {
+        return m_project->getFileSize();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_failureMutex);
+        if (!m_failure)
+            m_failure = std::current_exception();
+        return 0;
+    }
 }
 
 bool PRXTransitionThread::isNotStarRun() const

@@ -23,7 +23,8 @@ public:
     /// Main thread. Waits for the worker to end, then deletes the project if it still owns it.
     ~PRXTransitionThread() override;
 
-    /// Main thread. The project's file size, 0 once the project is gone.
+    /// Main thread. The project's file size, 0 once the project is gone. A size query that throws is kept
+    /// as the project's failure (and answers 0): the manager then ends the thread without starting it.
     quint32 getFileSize() const;
     /// Main thread. true from construction until the manager has handled the end.
     bool isNotStarRun() const;
@@ -61,7 +62,7 @@ private:
     // Written by the worker at the end of run, read on the main thread when the end is handled. Qt's queued
     // finished() already orders the two; the lock also makes the hand-over visible to ThreadSanitizer.
     mutable std::mutex m_failureMutex;
-    std::exception_ptr m_failure;
+    mutable std::exception_ptr m_failure;
 
     // Qt emits finished() after run() has returned, and reads this object while doing so; the destructor
     // must come after that. QThread::wait() makes sure of it with Qt's own lock, which ThreadSanitizer

@@ -110,20 +110,32 @@ void PRXTransitionThreadManager::onUpdateProgressForm()
     const int all = m_allThreads.size();
     const int done = all - notFinished.size();
 
-    struct ClearInUpdate
-    {
-        bool &flag;
-        ~ClearInUpdate() { flag = false; }
-    } clearInUpdate{m_inUpdate};
-
     if (m_progressForm && all > 0) {
         m_progress = done * 60.0 / all;
-        // The form may run the event loop and so bring this slot back; the inner call skips the form.
+        // The form may run the event loop and so bring this slot back; the inner call skips the form and
+        // leaves the flag to the outer one, which shows the newest figure once the form returns.
         if (!m_inUpdate) {
+            struct ClearInUpdate
+            {
+                bool &flag;
+                ~ClearInUpdate() { flag = false; }
+            } clearInUpdate{m_inUpdate};
             m_inUpdate = true;
-            m_progressForm->setProgress(
-                m_title % QStringLiteral("(%1/%2)").arg(QString::number(done), QString::number(all)),
-                int(m_progress + 30.0));
+            int shown = -1;
+            int shownDone = -1;
+            for (;;) {
+                VNOList<PRXTransitionThread *> nowNotFinished;
+                VNOList<PRXTransitionThread *> nowRunning;
+                getNotFinishedThreadList(nowNotFinished, nowRunning);
+                const int nowDone = all - nowNotFinished.size();
+                const int percent = int(nowDone * 60.0 / all + 30.0);
+                if (nowDone == shownDone && percent == shown)
+                    break;
+                shown = percent;
+                shownDone = nowDone;
+                m_progressForm->setProgress(
+                    m_title % QStringLiteral("(%1/%2)").arg(QString::number(nowDone), QString::number(all)), percent);
+            }
         }
     }
     if (notFinished.isEmpty() && running.isEmpty()) {
@@ -155,17 +167,30 @@ void PRXTransitionThreadManager::startNewThreads()
     // In the order added, while the estimates of the threads chosen in this call fit; the first that does
     // not fit ends the walk, so a large file is never overtaken by smaller ones behind it.
     VNOList<PRXTransitionThread *> chosen;
+    VNOList<PRXTransitionThread *> failed;
     quint64 estimate = 0;
     for (PRXTransitionThread *thread : qAsConst(m_pendingThreads)) {
         if (chosen.size() == freeCount)
             break;
-        estimate += getMayOccupyMemory(thread->getFileSize());
+        const quint32 size = thread->getFileSize();
+        // A project whose size query threw never starts; its end is handled at once, like a failed run.
+        if (thread->failure()) {
+            failed.append(thread);
+            continue;
+        }
+        estimate += getMayOccupyMemory(size);
         if (!canStart(estimate))
             break;
         chosen.append(thread);
     }
+    for (PRXTransitionThread *thread : qAsConst(failed)) {
+        m_pendingThreads.removeOne(thread);
+        keepFailure(thread->failure());
+        // Marks it finished and reports the progress; when it was the last, the run is over here.
+        thread->afterMainThreadExecute();
+    }
     // A file too large for the memory left still converts, alone.
-    if (chosen.isEmpty() && runningCount == 0)
+    if (chosen.isEmpty() && runningCount == 0 && !m_pendingThreads.isEmpty())
         chosen.append(m_pendingThreads.first());
 
     for (PRXTransitionThread *thread : qAsConst(chosen)) {

@@ -10,6 +10,7 @@
 #include "TKWHTWJobService.h"
 #include "TKWJobService.h"
 #include "TKWNewBidWizardService.h"
+#include "TKWNewTKWService.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ ITKWHTJobService *TKWServiceFacade::createHTJobService(KDSRecord jobNode)
     });
 }
 
-ITKWNewTKWService *TKWServiceFacade::createNewTKWService(VNOList<IVNOServicePluginFacade *> *)
+ITKWNewTKWService *TKWServiceFacade::createNewTKWService(VNOList<IVNOServicePluginFacade *> *plugins)
 {
-    return nullptr;
+    return new TKWNewTKWService(this, getContextService(), plugins ? plugins : getServicePluginList());
 }
 
 IPRXBidProjectReader *TKWServiceFacade::createPRXBidProjectReader()

@@ -17,8 +17,8 @@
 /// service, plug-in list, module facade and module manager, which the service owns and deletes
 /// (PRXBaseService::adoptServiceFacade). Readers and wizards keep no facade and need none.
 ///
-/// Null today: createNewTKWService (the conversion into a measurement project is not part of the
-/// library yet), and, from the framework base, createNewJobWizardService, createJobProjectWriter and createBidProjectWriter.
+/// Null today, from the framework base: createNewJobWizardService, createJobProjectWriter and
+/// createBidProjectWriter.
 /// Every other create operation makes its object.
 class TKW_EXPORT TKWServiceFacade : public PRXBaseServiceFacade, public ITKWServiceFacade
 {

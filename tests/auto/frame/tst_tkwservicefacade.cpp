@@ -22,6 +22,7 @@
 #include "TKWHTJobProjectReader.h"
 #include "TKWHTJobService.h"
 #include "TKWNewBidWizardService.h"
+#include "TKWNewTKWService.h"
 #include "TKWServiceEntry.h"
 #include "TKWServiceFacade.h"
 #include "TKWServiceKDSEngineLoader.h"
@@ -276,8 +277,9 @@ void tst_TKWServiceFacade::otherCreateOperations()
     QVERIFY(contractReader);
     QCOMPARE(contractReader->getContextService(), static_cast<IPRXContextService *>(&context));
     QCOMPARE(contractReader->getServicePluginList(), plugins.list());
-    // TODO(lead): the new-project service comes with its own work; until then it answers null
-    QVERIFY(!facade.createNewTKWService(nullptr));                         // TKWNewTKWService, the facade's list
+    std::unique_ptr<ITKWNewTKWService> newProject(facade.createNewTKWService(nullptr));
+    QVERIFY(dynamic_cast<TKWNewTKWService *>(newProject.get()));          // on the facade's list
+    QCOMPARE(newProject->getTKWContextService(), facade.getContextService());
 
     // the framework's own answers
     QVERIFY(!facade.createNewJobWizardService(plugins.list()));

@@ -211,6 +211,8 @@ private Q_SLOTS:
     void demoPrintsTheProject();
     void demoMergesResourcesAndEditsAUnit();
     void demoKeepsTheWorkFolderItIsGiven();
+    void convertPrintsTheConvertedProject();
+    void failedConvertLeavesThePricingProject();
     void commandLine_data();
     void commandLine();
     void failures_data();
@@ -232,6 +234,8 @@ void tst_TKWHost::demoPrintsTheProject()
     const QStringList expected = {
         QStringLiteral("Region: DemoRegion / Standard"),
         QStringLiteral("Region plug-in: the job option \"IsNeedSyncTKWJobToBid\" answers yes"),
+        QStringLiteral("Converted bid tree:"),
+        QStringLiteral("  Main structure: 3 sub-item bills, 2 measure bills, 5 norm items, 5 resources"),
         QStringLiteral("Read DemoProject.KDS: 3 unit projects"),
         QStringLiteral("Opened the bid"),
         QStringLiteral("Bid tree:"),
@@ -307,6 +311,58 @@ void tst_TKWHost::demoKeepsTheWorkFolderItIsGiven()
         QVERIFY2(QFile::exists(work + QLatin1Char('/') + file), qPrintable(file));
 }
 
+void tst_TKWHost::convertPrintsTheConvertedProject()
+{
+    QTemporaryDir folder;
+    const QString converted = folder.filePath(QStringLiteral("converted"));
+    const QString pricing = QStringLiteral(TKW_DATA_DIR "/samples/pricing");
+    const QStringList pricingFiles = entriesBelow(pricing);
+    const Run run = runHost({QStringLiteral("convert"), pricing, converted});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList expected = {
+        QStringLiteral("Converted the pricing project %1 into %2: 3 unit projects").arg(QDir(pricing).absolutePath(), converted),
+        QStringLiteral("Converted bid tree:"),
+        QStringLiteral("  Riverside Office Building (tender)"),
+        QStringLiteral("    Earthworks and foundations  (unit, amount 332,420.00)"),
+        QStringLiteral("    Main structure  (unit, amount 898,000.00)"),
+        QStringLiteral("    Landscaping (variation works)  (unit, amount 87,450.00)"),
+        QStringLiteral("    Bills of the tender"),
+        QStringLiteral("    Tower A building"),
+        QStringLiteral("Converted unit projects:"),
+        QStringLiteral("  Earthworks and foundations: 3 sub-item bills, 2 measure bills, 5 norm items, 5 resources"),
+        QStringLiteral("  Main structure: 3 sub-item bills, 2 measure bills, 5 norm items, 5 resources"),
+        QStringLiteral("  Landscaping (variation works): 2 sub-item bills, 1 measure bill, 3 norm items, 4 resources"),
+        QStringLiteral("Resource summary of the converted bid: 9 resources"),
+    };
+    const QString missing = firstMissingLine(run.out, expected);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    for (const QString &progress : {QStringLiteral("  8%  正在检查项目工程数据(6/6)"), QStringLiteral(" 90%  正在处理单位工程(5/5)"),
+                                    QStringLiteral(" 95%  正在生成验工计价")})
+        QVERIFY2(run.err.contains(progress), qPrintable(run.err));
+    for (const QString &file : {QStringLiteral("KDSFiles/HT2.KDS"), QStringLiteral("KDSFiles/HT3.KDS"), QStringLiteral("KDSFiles/HT4.KDS")})
+        QVERIFY2(QFile::exists(converted + QLatin1Char('/') + file), qPrintable(file));
+    QCOMPARE(entriesBelow(pricing), pricingFiles);
+}
+
+// A refused conversion exits with 1 and the plug-in's message; the pricing project is only read.
+void tst_TKWHost::failedConvertLeavesThePricingProject()
+{
+    QTemporaryDir folder;
+    const QString pricing = folder.filePath(QStringLiteral("pricing"));
+    QVERIFY(copyTree(QStringLiteral(TKW_DATA_DIR "/samples/pricing"), pricing));
+    QVERIFY(QFile::remove(pricing + QStringLiteral("/KDSFiles/Job3.KDS")));
+    QFile bid(pricing + QStringLiteral("/DemoPricing.KDS"));
+    QVERIFY(bid.open(QIODevice::ReadOnly));
+    const QByteArray before = bid.readAll();
+    bid.close();
+    const Run run = runHost({QStringLiteral("convert"), pricing, folder.filePath(QStringLiteral("converted"))});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("tkwhost: 项目下有未新建单位工程，不能新建验工计价! (code -1)")), qPrintable(run.err));
+    QVERIFY(bid.open(QIODevice::ReadOnly));
+    QCOMPARE(bid.readAll(), before);
+    QVERIFY(!QFile::exists(pricing + QStringLiteral("/KDSFiles/HT2.KDS")));
+}
+
 void tst_TKWHost::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -317,7 +373,11 @@ void tst_TKWHost::commandLine_data()
     QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("demo ") << true;
     QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("tkwhost " TKW_VERSION "\n") << true;
     QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("no command given") << false;
-    QTest::newRow("unknown command") << QStringList{QStringLiteral("convert")} << 2 << QStringLiteral("unknown command \"convert\"") << false;
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("upgrade")} << 2 << QStringLiteral("unknown command \"upgrade\"") << false;
+    QTest::newRow("convert without folders") << QStringList{QStringLiteral("convert")} << 2
+                                             << QStringLiteral("convert needs the pricing project's folder") << false;
+    QTest::newRow("convert with one folder") << QStringList{QStringLiteral("convert"), QStringLiteral("pricing")} << 2
+                                             << QStringLiteral("convert needs the pricing project's folder") << false;
     QTest::newRow("two commands") << QStringList{QStringLiteral("demo"), QStringLiteral("demo")} << 2
                                   << QStringLiteral("unknown command \"demo demo\"") << false;
     QTest::newRow("unknown option") << QStringList{QStringLiteral("demo"), QStringLiteral("--fast")} << 2

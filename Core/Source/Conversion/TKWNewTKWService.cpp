@@ -1,0 +1,371 @@
+#include "TKWNewTKWService.h"
+
+#include "ITKWBidDataProvider.h"
+#include "IPRXBidProjectService.h"
+#include "IPRXBidService.h"
+#include "IPRXContextService.h"
+#include "IPRXFuncDataService.h"
+#include "IPRXJobFileInfo.h"
+#include "IPRXNormDBInfo.h"
+#include "IPRXProgressForm.h"
+#include "KDSDatabase.h"
+#include "KDSRecord.h"
+#include "KDSTable.h"
+#include "PRXBaseServicePlugin.h"
+#include "PRXException.h"
+#include "PRXImportHQVUtils.h"
+#include "PRXIniFileUpdateLocker.h"
+#include "PRXInstallPathUtils.h"
+#include "PRXKDSUtils.h"
+#include "PRXNameConsts.h"
+#include "PRXShareKDSUtils.h"
+#include "PRXTransitionThreadManager.h"
+#include "TKWConversionBidHooks_p.h"
+#include "TKWCopyBidEditorPRXToVELD.h"
+#include "TKWCopyPRXToVELD.h"
+#include "TKWHTModelEditUtils.h"
+#include "TKWLogCategories_p.h"
+#include "TKWNewWizardConfig.h"
+#include "VNOFileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include <exception>
+
+namespace {
+
+const QString c_sGenerating = QStringLiteral("正在生成验工计价");
+const QString c_sChecking = QStringLiteral("正在检查项目工程数据");
+const QString c_sConvertingUnits = QStringLiteral("正在处理单位工程");
+const QString c_sReadFailed = QStringLiteral("读取文件失败!");
+const QString c_sUnitMissing = QStringLiteral("项目下有未新建单位工程，不能新建验工计价!");
+const QString c_sNormDBMissing = QStringLiteral("当前所需的定额库没有安装或注册，不能新建验工计价!");
+const QString c_sHQVLink = QStringLiteral("KDSFiles/HQVQtys/HQVBid.KDS");
+const QString c_sNormDBID = QStringLiteral("NormDBID");
+const QString c_sNodeType = QStringLiteral("NodeType");
+const QString c_sBidClassificationID = QStringLiteral("BidClassificationID");
+const QString c_sReportIDs = QStringLiteral("ReportIDs");
+const QString c_sReportFolderIDs = QStringLiteral("ReportFolderIDs");
+
+void debugLine()
+{
+    QString line = QStringLiteral("TKWNewTKWService::transferPRXToTKW ");
+    line += QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    qCDebug(tkwLog).noquote() << line;
+}
+
+// Clears the flag of a running transfer on every way out.
+struct TransferRunning
+{
+    bool &flag;
+    explicit TransferRunning(bool &f) : flag(f) { flag = true; }
+    ~TransferRunning() { flag = false; }
+};
+
+} // namespace
+
+TKWNewTKWService::TKWNewTKWService(IPRXServiceFacade *facade, IPRXContextService *context,
+                                   VNOList<IVNOServicePluginFacade *> *plugins)
+    : m_facade(facade)
+    , m_plugins(plugins)
+    , m_context(context)
+    , m_wizardConfig(std::make_unique<TKWNewWizardConfig>())
+{
+    m_wizardConfig->initData(context);
+    m_servicePlugin = std::make_unique<PRXBaseServicePlugin>(this, plugins);
+    if (plugins)
+        m_servicePlugin->doRegisterRegionPlugin();
+}
+
+TKWNewTKWService::~TKWNewTKWService()
+{
+    m_threadManager.reset();
+    if (m_plugins)
+        m_servicePlugin->unRegisterRegionPlugin();
+    m_wizardConfig.reset();
+    m_servicePlugin.reset();
+    m_bidModel = KDSModel();
+}
+
+IVNOProjectService *TKWNewTKWService::getVNOProjectService() { return nullptr; }
+IVNOService *TKWNewTKWService::getOwner() { return nullptr; }
+int TKWNewTKWService::getFirstJobID() { return m_firstJobID; }
+void TKWNewTKWService::setFirstJobID(int id) { m_firstJobID = id; }
+IPRXContextService *TKWNewTKWService::getTKWContextService() { return m_context; }
+KDSModel TKWNewTKWService::getBidModel() { return m_bidModel; }
+void TKWNewTKWService::setBidModel(KDSModel model) { m_bidModel = model; }
+void TKWNewTKWService::setNewTKWProgressForm(IPRXProgressForm *form) { m_progressForm = form; }
+QString TKWNewTKWService::getBidFilePath() { return m_bidFilePath; }
+void TKWNewTKWService::setBidFilePath(const QString &path) { m_bidFilePath = path; }
+TKWNewWizardConfig *TKWNewTKWService::getNewWizardConfig() const { return m_wizardConfig.get(); }
+
+std::vector<ITKWQueryValuePlugin *> *TKWNewTKWService::getQueryValuePluginContainer() { return &m_queryValuePlugins; }
+std::vector<ITKWNewTKWReservedPlugin *> *TKWNewTKWService::getReservedPluginContainer() { return &m_reservedPlugins; }
+std::vector<ITKWTransferBidPlugin *> *TKWNewTKWService::getTransferBidPluginContainer() { return &m_transferBidPlugins; }
+std::vector<ITKWAfterCopyJobDataPlugin *> *TKWNewTKWService::getAfterCopyJobDataPluginContainer() { return &m_afterCopyJobDataPlugins; }
+std::vector<ITKWAfterDealJobDataPlugin *> *TKWNewTKWService::getAfterDealJobDataPluginContainer() { return &m_afterDealJobDataPlugins; }
+std::vector<ITKWNewTKWEventPlugin *> *TKWNewTKWService::getNewTKWPluginEventContainer() { return &m_newTKWEventPlugins; }
+std::vector<ITKWAfterTransferJobPlugin *> *TKWNewTKWService::getAfterTransferJobPluginContainer() { return &m_afterTransferJobPlugins; }
+std::vector<ITKWCheckBidNodePlugin *> *TKWNewTKWService::getCheckBidNodePluginContainer() { return &m_checkBidNodePlugins; }
+std::vector<ITKWBeforeCopyJobDataPlugin *> *TKWNewTKWService::getBeforeCopyJobDataPluginContainer() { return &m_beforeCopyJobDataPlugins; }
+std::vector<ITKWQueryCollectCorrelationsPlugin *> *TKWNewTKWService::getQueryCollectCorrelationsPluginContainer() { return &m_collectCorrelationsPlugins; }
+std::vector<ITKWFirstEventPlugin *> *TKWNewTKWService::getFirstPluginEventContainer() { return &m_firstEventPlugins; }
+
+QVariant TKWNewTKWService::queryFirstPluginValue(const QString &key, const QString &secondText)
+{
+    QVariant result;
+    if (!m_queryValuePlugins.empty())
+        m_queryValuePlugins.front()->queryValue(result, key, secondText);
+    return result;
+}
+
+void TKWNewTKWService::doAfterCopyBidData(KDSModel bidModel, IPRXBidDataProvider *provider)
+{
+    for (ITKWTransferBidPlugin *plugin : m_transferBidPlugins)
+        plugin->doAfterCopyBidData(bidModel, provider);
+}
+
+void TKWNewTKWService::doAfterTransferBid(KDSModel bidModel, IPRXBidDataProvider *provider)
+{
+    for (ITKWTransferBidPlugin *plugin : m_transferBidPlugins)
+        plugin->doAfterTransferBid(bidModel, provider);
+}
+
+void TKWNewTKWService::doAfterCopyJobData(KDSModel sourceModel, KDSModel jobModel)
+{
+    for (ITKWAfterCopyJobDataPlugin *plugin : m_afterCopyJobDataPlugins)
+        plugin->doAfterCopyJobData(sourceModel, jobModel);
+}
+
+void TKWNewTKWService::doAfterDealJobData(KDSModel jobModel)
+{
+    for (ITKWAfterDealJobDataPlugin *plugin : m_afterDealJobDataPlugins)
+        plugin->doAfterDealJobData(jobModel);
+}
+
+void TKWNewTKWService::doNewTKWPluginEvent(KDSModel model, const QVariant &argument)
+{
+    for (ITKWNewTKWEventPlugin *plugin : m_newTKWEventPlugins)
+        plugin->doNewTKWPluginEvent(model, argument);
+}
+
+void TKWNewTKWService::doAfterTransferJob(KDSModel jobModel, KDSModel sourceModel)
+{
+    for (ITKWAfterTransferJobPlugin *plugin : m_afterTransferJobPlugins)
+        plugin->doAfterTransferJob(jobModel, sourceModel);
+}
+
+void TKWNewTKWService::doCheckBidNode(const QString &text, KDSRecord bidNode, QString bidFile, QString &message)
+{
+    for (ITKWCheckBidNodePlugin *plugin : m_checkBidNodePlugins)
+        plugin->doCheckBidNode(text, bidNode, bidFile, message);
+}
+
+void TKWNewTKWService::doBeforeCopyJobData(KDSModel jobModel)
+{
+    for (ITKWBeforeCopyJobDataPlugin *plugin : m_beforeCopyJobDataPlugins)
+        plugin->doBeforeCopyJobData(jobModel);
+}
+
+void TKWNewTKWService::doQueryCollectCorrelations(bool &isCollect)
+{
+    for (ITKWQueryCollectCorrelationsPlugin *plugin : m_collectCorrelationsPlugins)
+        plugin->doQueryCollectCorrelations(isCollect);
+}
+
+void TKWNewTKWService::doFirstPluginEvent(const QVariant &argument)
+{
+    if (!m_firstEventPlugins.empty())
+        m_firstEventPlugins.front()->doFirstPluginEvent(argument);
+}
+
+void TKWNewTKWService::progress(const QString &text, int percent)
+{
+    if (m_progressForm)
+        m_progressForm->setProgress(text, percent);
+}
+
+QString TKWNewTKWService::regionFolder()
+{
+    if (!m_context)
+        return PRXInstallPathUtils::getYFMRegionPath(QString(), QString());
+    return PRXInstallPathUtils::getYFMRegionPath(m_context->getRegionName(), m_context->getRegionSecondText());
+}
+
+ITKWBidDataProvider *TKWNewTKWService::createTKWBidDataProvider(IPRXBidDataProvider *source)
+{
+    return tkwconversion::makeTKWProviderFromPRX(source);
+}
+
+void TKWNewTKWService::transferPRXToTKW(ITKWBidDataProvider *provider, bool isOK)
+{
+    if (m_isTransferring)
+        throw PRXException(QStringLiteral("a conversion of this project is already running"), -1);
+    TransferRunning running(m_isTransferring);
+
+    debugLine();
+    checkBeforeTransfer(provider, isOK);
+    progress(c_sGenerating, 10);
+    {
+        // Held for the whole transfer: the template hashes the units store are written once, at the end.
+        PRXIniFileUpdateLocker locker(provider->getBidConfigIni());
+        copyBidProjectFile(provider);
+        progress(c_sGenerating, 20);
+        copyUnitFiles(provider);
+        progress(c_sGenerating, 30);
+        convertUnitProjects(provider);
+        progress(c_sGenerating, 95);
+        debugLine();
+    }
+}
+
+void TKWNewTKWService::checkBeforeTransfer(ITKWBidDataProvider *provider, bool isOK)
+{
+    if (!isOK || !provider)
+        throw PRXException(c_sReadFailed, -1);
+    const int jobCount = provider->getJobCount();
+    if (jobCount == 0)
+        throw PRXException(c_sUnitMissing, -1);
+    for (int i = 0; i < jobCount; ++i) {
+        if (!fileExists(provider->getJobFileInfos(i)->getPRXFile()))
+            throw PRXException(c_sUnitMissing, -1);
+    }
+
+    const QString bidFile = provider->getBidFile();
+    QString message;
+    doCheckBidNode(provider->getClassificationID(), KDSRecord(), bidFile, message);
+    if (!message.isEmpty())
+        throw PRXException(message, -1);
+
+    // Only read: this copy of the bid is never saved.
+    const KDSModel bid = PRXShareKDSUtils::loadKDSModel(bidFile, false, false, false, false);
+    const KDSTable nodes = bid.findTable(pdnBusinessDB, ptnBidNode);
+    const int count = nodes.isNull() ? 0 : nodes.recordCount();
+    for (int i = 0; i < count; ++i) {
+        const KDSRecord node = nodes.record(i);
+        progress(QStringLiteral("%1(%2/%3)").arg(c_sChecking, QString::number(i + 1), QString::number(count)), 8);
+        if (!node.hasField(c_sNormDBID) || !node.hasField(c_sNodeType) || node.asInteger(c_sNodeType) != 2)
+            continue;
+        IPRXNormDBInfo *normDB = m_context ? m_context->findNormDB(node.asInteger(c_sNormDBID)) : nullptr;
+        if (!normDB)
+            throw PRXException(c_sNormDBMissing, -1);
+        doCheckBidNode(normDB->getNormDBName(), node, bidFile, message);
+        if (!message.isEmpty())
+            throw PRXException(message, -1);
+    }
+}
+
+void TKWNewTKWService::copyBidProjectFile(ITKWBidDataProvider *provider)
+{
+    setBidFilePath(provider->getBidFile());
+    m_wizardConfig->initBidHashValue(provider);
+    TKWCopyPRXToVELD bidLevel(this, regionFolder(), m_wizardConfig.get(), provider, true, 0, m_bidClassificationID);
+    bidLevel.execute();
+}
+
+void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
+{
+    const bool hasLink = fileExists(provider->getWorkPath() + c_sHQVLink);
+    for (int i = 0; i < provider->getJobCount(); ++i) {
+        const QString jobFile = provider->getJobFileInfos(i)->getPRXFile();
+        const QString contractFile = provider->getJobHTFileInfos(i)->getPRXFile();
+        // An existing contract file is kept: it may hold a contract the user already works on. A copy
+        // that could not be made fails here, not later when the contract job does not open.
+        if (!QFile::copy(jobFile, contractFile) && !QFileInfo(contractFile).isFile())
+            throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\"")
+                                   .arg(QDir::toNativeSeparators(contractFile), QDir::toNativeSeparators(jobFile)),
+                               -1);
+        if (!hasLink)
+            continue;
+        KDSModel contract = PRXShareKDSUtils::loadKDSModel(contractFile, false, false, false, false);
+        TKWHTModelEditUtils::preDealContractData(contract);
+        TKWHTModelEditUtils::beforeContracData(contract);
+        PRXImportHQVUtils::clearProjHQVData(contract, false);
+        PRXKDSUtils::saveModelToFile(contract, contractFile, false, nullptr);
+    }
+}
+
+void TKWNewTKWService::initBidClassificationID(ITKWBidDataProvider *provider, const KDSModel &bidModel)
+{
+    m_bidClassificationID = provider->getBidClassificationID();
+    if (!m_bidClassificationID.isEmpty())
+        return;
+    const KDSTable options = bidModel.findTable(dbnBusinessDB, ptnBidOption);
+    if (!options.isNull() && options.recordCount() > 0 && options.record(0).hasField(c_sBidClassificationID))
+        m_bidClassificationID = options.record(0).asString(c_sBidClassificationID);
+}
+
+void TKWNewTKWService::convertUnitProjects(ITKWBidDataProvider *provider)
+{
+    m_threadManager.reset();
+    m_bidModel = PRXShareKDSUtils::loadKDSModel(getBidFilePath(), false, false, false, false);
+    initBidClassificationID(provider, m_bidModel);
+    m_threadManager = std::make_unique<PRXTransitionThreadManager>(m_progressForm, c_sConvertingUnits);
+
+    for (int i = 0; i < provider->getJobCount(); ++i) {
+        if (i == 0)
+            setFirstJobID(provider->getJobFileInfos(0)->getJobID());
+        m_threadManager->addThread(new TKWCopyPRXToVELD(this, regionFolder(), m_wizardConfig.get(), provider, false,
+                                                        i, m_bidClassificationID));
+    }
+    const QString bidEditor = provider->getBidEditorFile();
+    if (!bidEditor.isEmpty()) {
+        // The editor's file info id: its bid node (NodeType 3) when the provider knows one.
+        int editorID = 0;
+        const KDSModel readOnly = provider->getReadOnlyBidModel();
+        const KDSTable nodes = readOnly.findTable(dbnBusinessDB, ptnBidNode);
+        for (int r = 0; !nodes.isNull() && r < nodes.recordCount(); ++r) {
+            if (nodes.record(r).hasField(c_sNodeType) && nodes.record(r).asInteger(c_sNodeType) == 3) {
+                editorID = nodes.record(r).id();
+                break;
+            }
+        }
+        m_threadManager->addThread(new TKWCopyBidEditorPRXToVELD(this, regionFolder(), m_wizardConfig.get(), provider,
+                                                                 false, bidEditor, bidEditor, editorID, 3,
+                                                                 m_bidClassificationID));
+    }
+    for (int i = 0; i < provider->getBuildingEditorCount(); ++i) {
+        IPRXJobFileInfo *info = provider->getBuildingEditorFileInfos(i);
+        m_threadManager->addThread(new TKWCopyPRXToVELD(this, regionFolder(), m_wizardConfig.get(), provider, false,
+                                                        info->getPRXFile(), info->getPRXFile(), info->getJobID(), 4,
+                                                        m_bidClassificationID));
+    }
+
+    // A failed unit does not stop the others; the bid keeps what the converted ones merged into it, and
+    // then the first failure reaches the caller.
+    std::exception_ptr failure;
+    try {
+        m_threadManager->startThreadList();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    PRXKDSUtils::saveModelToFile(m_bidModel, getBidFilePath(), false, nullptr);
+    m_bidModel = KDSModel();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TKWNewTKWService::clearReportTables(IPRXBidService *bidService)
+{
+    IPRXBidProjectService *project = bidService ? bidService->getBidProjectService() : nullptr;
+    IPRXFuncDataService *funcData = project ? project->getFuncDataService() : nullptr;
+    const KDSModel model = funcData ? funcData->getFuncDataModel() : KDSModel();
+    if (model.isNull())
+        return;
+    for (const QString *name : {&ptnReport, &ptnReportFolder}) {
+        KDSTable table = model.findTable(pdnBusinessDB, *name);
+        if (!table.isNull())
+            table.clear();
+    }
+    const KDSTable nodes = model.findTable(pdnBusinessDB, ptnBidNode);
+    for (int i = 0; !nodes.isNull() && i < nodes.recordCount(); ++i) {
+        KDSRecord node = nodes.record(i);
+        for (const QString *field : {&c_sReportIDs, &c_sReportFolderIDs}) {
+            if (node.hasField(*field))
+                node.setIsNull(*field, true);
+        }
+    }
+}

@@ -1,0 +1,197 @@
+// Converting a pricing project into a measurement project: `tkwhost convert`, and the first step of the
+// demo, which converts the sample pricing project before it goes on with the sample measurement project.
+
+#include "DemoConvert.h"
+
+#include "DemoSession.h"
+#include "DemoSteps.h"
+#include "HostContextService.h"
+#include "HostException.h"
+#include "HostFolderCopy.h"
+#include "HostPlugin.h"
+#include "HostPluginList.h"
+#include "ITKWBidDataProvider.h"
+#include "ITKWNewTKWService.h"
+#include "ITKWServiceFacade.h"
+#include "IPRXBidDataProvider.h"
+#include "IPRXBidProjectReader.h"
+#include "IPRXBidProjectService.h"
+#include "IPRXBidService.h"
+#include "IPRXJobProjectService.h"
+#include "IPRXJobService.h"
+#include "IPRXProgressForm.h"
+#include "KDSRecord.h"
+#include "KDSTable.h"
+#include "PRXInstallPathUtils.h"
+#include "PRXNameConsts.h"
+#include "TerminalProgressForm.h"
+#include "VNOException.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <memory>
+
+namespace {
+
+const QString c_sNodeName = QStringLiteral("NodeName");
+
+QString amountText(double amount)
+{
+    return QLocale(QLocale::English).toString(amount, 'f', 2);
+}
+
+int rows(const KDSModel &model, const QString &table)
+{
+    const KDSTable found = model.findTable(dbnBusinessDB, table);
+    return found.isNull() ? 0 : found.recordCount();
+}
+
+QString counted(int count, const char *singular)
+{
+    return QStringLiteral("%1 %2%3").arg(QString::number(count), QString::fromLatin1(singular),
+                                         count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString bidFileIn(const QString &folder)
+{
+    const QStringList bidFiles = QDir(folder).entryList({QStringLiteral("*.KDS")}, QDir::Files, QDir::Name);
+    if (bidFiles.isEmpty())
+        throw HostException(QStringLiteral("the pricing project \"%1\" has no bid file").arg(folder));
+    return QDir(folder).absoluteFilePath(bidFiles.first());
+}
+
+int parentOf(const KDSRecord &node)
+{
+    return node.isNull(pfnPID) ? 0 : node.asInteger(pfnPID);
+}
+
+void printNode(QTextStream &out, const KDSTable &nodes, const KDSRecord &node, int depth, QList<int> &units)
+{
+    out << QString(2 * depth + 2, QLatin1Char(' ')) << node.asString(c_sNodeName);
+    if (node.asInteger(pfnNodeType) == 2) {
+        units.append(node.id());
+        out << "  (unit, amount " << amountText(node.asFloat(QStringLiteral("Amount"))) << ')';
+    }
+    out << '\n';
+    for (int i = 0; i < nodes.recordCount(); ++i) {
+        if (parentOf(nodes[i]) == node.id())
+            printNode(out, nodes, nodes[i], depth + 1, units);
+    }
+}
+
+// The converted project as the measurement product opens it.
+void printConverted(ITKWServiceFacade &facade, QTextStream &out, const QString &bidFile)
+{
+    std::unique_ptr<IPRXBidProjectReader> reader(facade.createBidProjectReader());
+    IPRXBidDataProvider *provider = nullptr;
+    bool isUpdated = false;
+    if (!reader || !reader->read(bidFile, provider, QString(), isUpdated, false, false, false, true, false))
+        throw HostException(QStringLiteral("the converted bid \"%1\" cannot be read").arg(bidFile));
+    std::unique_ptr<IPRXBidDataProvider> owned(provider);
+    std::unique_ptr<IPRXBidService> bidService(facade.createBidService());
+    if (!bidService || !bidService->open(owned.release(), bidFile, QString(), false, reader->getBidModel(), true)
+        || !bidService->getBidProjectService())
+        throw HostException(QStringLiteral("the converted bid \"%1\" cannot be opened").arg(bidFile));
+    IPRXBidProjectService *project = bidService->getBidProjectService();
+    const KDSModel bid = project->getProjModel();
+    const KDSTable nodes = bid.findTable(dbnBusinessDB, ptnBidNode);
+    if (nodes.isNull())
+        throw HostException(QStringLiteral("the converted bid \"%1\" has no table of bid nodes").arg(bidFile));
+
+    out << "Converted bid tree:\n";
+    QList<int> units;
+    for (int i = 0; i < nodes.recordCount(); ++i) {
+        if (parentOf(nodes[i]) <= 0)
+            printNode(out, nodes, nodes[i], 0, units);
+    }
+    out << "Converted unit projects:\n";
+    for (int id : qAsConst(units)) {
+        const KDSRecord node = nodes.findByID(id);
+        IPRXJobService *job = project->openJob(node);
+        if (!job)
+            throw HostException(QStringLiteral("the converted unit \"%1\" cannot be opened").arg(node.asString(c_sNodeName)));
+        const KDSModel model = job->getJobProjectService()->getProjModel();
+        out << "  " << node.asString(c_sNodeName) << ": " << counted(rows(model, ptnFBFXBQItem), "sub-item bill") << ", "
+            << counted(rows(model, ptnCSXMMeasureItem), "measure bill") << ", "
+            << counted(rows(model, ptnFBFXNormItem) + rows(model, ptnCSXMNormItem), "norm item") << ", "
+            << counted(rows(model, ptnResource), "resource") << '\n';
+    }
+    out << "Resource summary of the converted bid: " << counted(rows(bid, ptnResource), "resource") << '\n';
+}
+
+void convertSamplePricingProject(DemoSession &session)
+{
+    const QString pricing = QFileInfo(session.sampleFolder).absolutePath() + QStringLiteral("/pricing");
+    const QString target = session.workFolder + QStringLiteral("/ConvertedPricing");
+    convertPricingProject(*session.facade, session.progress, *session.out, pricing, target,
+                          session.isWorkFolderTemporary ? QStringLiteral("the temporary work folder") : target);
+}
+
+const bool registered = DemoSteps::add(70, "convert the sample pricing project", &convertSamplePricingProject);
+
+} // namespace
+
+void convertPricingProject(ITKWServiceFacade &facade, IPRXProgressForm *progress, QTextStream &out,
+                           const QString &pricingFolder, const QString &outFolder, const QString &shownOutFolder)
+{
+    if (!QFileInfo(pricingFolder).isDir())
+        throw HostException(QStringLiteral("the pricing project \"%1\" does not exist").arg(pricingFolder));
+    const QString pricingBid = bidFileIn(pricingFolder);
+    const QString target = QDir(outFolder).absolutePath();
+    if (QFileInfo(target).isDir() && !QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        throw HostException(QStringLiteral("the folder \"%1\" is not empty").arg(target));
+    HostFolderCopy::makeFolder(target);
+    HostFolderCopy::copy(pricingFolder, target);
+    const QString bidFile = QDir(target).absoluteFilePath(QFileInfo(pricingBid).fileName());
+
+    std::unique_ptr<IPRXBidProjectReader> pricingReader(facade.createPRXBidProjectReader());
+    IPRXBidDataProvider *pricing = nullptr;
+    bool isUpdated = false;
+    if (!pricingReader || !pricingReader->read(bidFile, pricing, QString(), isUpdated, false, false, false, true, false))
+        throw HostException(QStringLiteral("the pricing project \"%1\" cannot be read").arg(pricingBid));
+    std::unique_ptr<IPRXBidDataProvider> ownedPricing(pricing);
+
+    std::unique_ptr<ITKWNewTKWService> service(facade.createNewTKWService(nullptr));
+    if (!service)
+        throw HostException(QStringLiteral("the plug-in makes no new-project service"));
+    std::unique_ptr<ITKWBidDataProvider> provider(service->createTKWBidDataProvider(pricing));
+    if (!provider)
+        throw HostException(QStringLiteral("the pricing project \"%1\" cannot be read").arg(pricingBid));
+    service->setNewTKWProgressForm(progress);
+    if (progress)
+        progress->start(QStringLiteral("正在生成验工计价"));
+    try {
+        service->transferPRXToTKW(provider.get(), true);
+    } catch (...) {
+        if (progress)
+            progress->finish();
+        throw;
+    }
+    if (progress)
+        progress->finish();
+    out << "Converted the pricing project " << pricingFolder << " into "
+        << (shownOutFolder.isEmpty() ? target : shownOutFolder) << ": " << provider->getJobCount()
+        << " unit projects\n";
+    printConverted(facade, out, bidFile);
+}
+
+void runConvert(const DemoOptions &options, const QString &pricingFolder, const QString &outFolder, QTextStream &out)
+{
+    const QString installRoot = QDir(options.installRoot).absolutePath();
+    if (!QDir(installRoot).exists())
+        throw HostException(QStringLiteral("the install root \"%1\" does not exist").arg(installRoot));
+    HostPlugin plugin(options.pluginFile);
+    PRXInstallPathUtils::setInstallRoot(installRoot);
+    HostContextService context = HostContextService::fromInstallRoot(installRoot, options.region, options.edition);
+    HostPluginList plugins;
+    TerminalProgressForm progress;
+    QString engineText = installRoot;
+    plugin.initEngine()(engineText);
+    std::unique_ptr<ITKWServiceFacade> facade(plugin.getServiceFacade()(&context, plugins.list()));
+    if (!facade)
+        throw HostException(QStringLiteral("the plug-in gives no service facade"));
+    convertPricingProject(*facade, &progress, out, QDir(pricingFolder).absolutePath(), outFolder);
+    out.flush();
+}
