@@ -34,4 +34,14 @@ public:
     static void updatePeriodDataToPeriodDetail(const KDSModel &newModel, const KDSModel &oldModel, const QString &table);
     /// Names of the other-item detail tables of a job; none unless the data-model hook names some.
     static QStringList setNeedDealOtherItemDetailTable(const KDSTable &jlOption);
+
+    /// Brings the period data of a job opened from a bid in line with the bid: the job's
+    /// `JL_Option.JL_CurPeriodID` takes the bid's, and every bid `JL_Period` row whose id the job lacks is
+    /// appended to the job's `JL_Period` (with the values of the fields both tables have). Each change is
+    /// an ordinary edit of the job model, recorded in its journal. Nothing when either model lacks the
+    /// tables.
+    static void setJobPeriodDataModel(const KDSModel &bidModel, const KDSModel &jobModel);
+    /// The current period of an editor opened from a bid: the job's `JL_Option.JL_CurPeriodID` takes the
+    /// bid's; nothing when either model lacks it or they agree.
+    static void setJobPeriodDate(const KDSModel &bidModel, const KDSModel &jobModel);
 };
