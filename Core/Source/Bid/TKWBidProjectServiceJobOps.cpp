@@ -34,6 +34,7 @@
 #include "PRXException.h"
 #include "PRXImportHQVUtils.h"
 #include "PRXIniFileUpdateLocker.h"
+#include "PRXIniFile.h"
 #include "PRXInstallPathUtils.h"
 #include "PRXJobInfoUtils.h"
 #include "PRXKDSUtils.h"
@@ -110,6 +111,29 @@ void shareFuncData(IPRXProjectService *job, IPRXProjectService *bid)
     IPRXFuncDataService *bidFuncData = bid->getFuncDataService();
     if (jobFuncData && bidFuncData)
         jobFuncData->setFuncDataModel(bidFuncData->getFuncDataModel());
+}
+
+// The sections of the bid's configuration ini; none when it is not the platform's own ini file.
+QStringList iniSections(VNOCustomIniFile *ini)
+{
+    auto *file = dynamic_cast<PRXIniFile *>(ini);
+    return file ? file->sections() : QStringList();
+}
+
+// Takes out the sections that were not there before, those of a job that did not stay in the bid,
+// and the file itself when it did not exist before and is empty now.
+void eraseNewSections(VNOCustomIniFile *ini, const QStringList &before, bool existed)
+{
+    auto *file = dynamic_cast<PRXIniFile *>(ini);
+    if (!file)
+        return;
+    const QStringList now = file->sections();
+    for (const QString &section : now) {
+        if (!before.contains(section, Qt::CaseInsensitive))
+            file->eraseSection(section);
+    }
+    if (!existed && file->sections().isEmpty())
+        QFile::remove(normalizePath(file->fileName()));
 }
 
 void writeLog(const QString &message, const QString &function, int line)
@@ -367,6 +391,9 @@ KDSRecord TKWBidProjectService::addBuildingJobFromPRX(QString &file, int parentI
 
     // the bid's changes from here on are one bracket: a failure takes every one of them back
     KDSModel bid = getProjModel();
+    VNOCustomIniFile *configIni = getBidDataProvider() ? getBidDataProvider()->getBidConfigIni() : nullptr;
+    const QStringList iniBefore = iniSections(configIni);
+    const bool iniExisted = configIni && fileExists(configIni->fileName());
     bid.beginUpdate();
     KDSRecord record;
     QString contractFile;
@@ -396,6 +423,7 @@ KDSRecord TKWBidProjectService::addBuildingJobFromPRX(QString &file, int parentI
         bid.cancelUpdate();
         if (wroteContract)
             QFile::remove(normalizePath(contractFile));
+        eraseNewSections(configIni, iniBefore, iniExisted); // the template hash of the unit that went
         throw;
     }
     return record;
