@@ -313,6 +313,10 @@ void TKWCopyPRXToVELD::transitionModel(KDSModel source, KDSModel templateModel)
 
 void TKWCopyPRXToVELD::initJobDataToBid(KDSModel job)
 {
+    // An editor file has no resources: nothing to merge, and the bid is neither loaded nor saved for it.
+    const KDSTable resources = job.isNull() ? KDSTable() : job.findTable(dbnBusinessDB, ptnResource);
+    if (resources.isNull())
+        return;
     KDSModel bid = m_owner ? m_owner->getBidModel() : KDSModel();
     const bool ownerHeldOne = !bid.isNull();
     if (!ownerHeldOne && m_owner) {
@@ -321,8 +325,7 @@ void TKWCopyPRXToVELD::initJobDataToBid(KDSModel job)
     }
 
     // The job's links to bid resources are the pricing project's and mean nothing in the new bid.
-    const KDSTable resources = job.isNull() ? KDSTable() : job.findTable(dbnBusinessDB, ptnResource);
-    if (!resources.isNull() && resources.schema().findFieldSchema(c_sBidResID).isValid()) {
+    if (resources.schema().findFieldSchema(c_sBidResID).isValid()) {
         for (int i = 0; i < resources.recordCount(); ++i)
             resources.record(i).setIsNull(c_sBidResID, true);
     }

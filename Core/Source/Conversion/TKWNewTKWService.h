@@ -76,6 +76,8 @@ public:
     std::vector<ITKWFirstEventPlugin *> *getFirstPluginEventContainer() override;
     void doFirstPluginEvent(const QVariant &argument) override;
 
+    /// The facade that made the service (not owned; the host may delete it before the service).
+    IPRXServiceFacade *getServiceFacade() const { return m_facade; }
     /// The owned wizard configuration.
     TKWNewWizardConfig *getNewWizardConfig() const;
     /// The thread manager of the last transfer (kept until the next one); null before the first.

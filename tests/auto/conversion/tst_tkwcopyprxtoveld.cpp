@@ -400,6 +400,13 @@ void tst_TKWCopyPRXToVELD::editorsSkipHashAndMissingTables()
     for (int id : {2, 3, 4, 20})
         QCOMPARE(provider->getBidConfigIni()->readString(PRXConfigIniUtils::jobSection(id), PRXConfigIniUtils::templateHashKey(), QStringLiteral("none")),
                  QStringLiteral("none"));
+    // nor is a bid loaded for it when the owner holds none
+    TKWNewTKWService bare(nullptr, &fixture.context(), nullptr);
+    TKWCopyPRXToVELD building(&bare, fixture.regionPath(), bare.getNewWizardConfig(), provider.get(), false,
+                              provider->getBuildingEditorFileInfos(0)->getPRXFile(),
+                              provider->getBuildingEditorFileInfos(0)->getPRXFile(), 21, 4, QStringLiteral("DemoBid"));
+    building.execute();
+    building.mainThreadExecute();
     editor.afterExecute();
     const KDSModel converted = KDSModel::loadFromFile(editorFile);
     QCOMPARE(rowCount(converted, QStringLiteral("JL_Period")), 0);
