@@ -18,6 +18,7 @@
 #include "KDSTable.h"
 #include "PRXAfterServiceOpenModelPlugin.h"
 #include "PRXBaseJobProjectService.h"
+#include "PRXBidInfo.h"
 #include "PRXDebugLogUtils.h"
 #include "PRXException.h"
 #include "PRXMultiCommandLog.h"
@@ -194,6 +195,8 @@ private Q_SLOTS:
     void pricingJobNotAdded();
     void afterOpenJobPeriods_data();
     void afterOpenJobPeriods();
+    void afterOpenJobEditors_data();
+    void afterOpenJobEditors();
     void deleteJobItemDataRemovesTheContractFile_data();
     void deleteJobItemDataRemovesTheContractFile();
 };
@@ -603,6 +606,80 @@ void tst_TKWBidJobOps::afterOpenJobPeriods()
     // a second openJob of the open job does the work only once
     QCOMPARE(project.openJob(sample.node(3)), job);
     QCOMPARE(markPoints(job), expectMarkPoints);
+}
+
+void tst_TKWBidJobOps::afterOpenJobEditors_data()
+{
+    QTest::addColumn<bool>("editorModes");
+    QTest::addColumn<bool>("sibling");
+    QTest::addColumn<bool>("tagged");
+    QTest::addColumn<bool>("expectBidEditor");
+    QTest::addColumn<bool>("expectBuildingEditor");
+    QTest::newRow("both modes, building beside the unit") << true << true << false << true << true;
+    QTest::newRow("both modes, building elsewhere") << true << false << false << true << false;
+    QTest::newRow("no editor mode") << false << true << false << false << false;
+    QTest::newRow("bid tagged 1114") << true << true << true << false << false;
+}
+
+// A unit opened from a bid in editor mode brings up the bid editor and the building editor of the
+// building beside it (node type 4, same parent), each with the bid's current period and nothing of
+// that left to undo.
+void tst_TKWBidJobOps::afterOpenJobEditors()
+{
+    QFETCH(bool, editorModes);
+    QFETCH(bool, sibling);
+    QFETCH(bool, tagged);
+    QFETCH(bool, expectBidEditor);
+    QFETCH(bool, expectBuildingEditor);
+    SampleBid sample;
+    QVERIFY(sample.valid);
+    KDSModel stored = KDSModel::loadFromFile(sample.bidFile());
+    KDSTable nodes = stored.findTable(dbnBusinessDB, ptnBidNode);
+    const int unitParent = nodes.findByID(3).asInteger(pfnPID);
+    auto addNode = [&](int type, int parent) {
+        KDSRecord node = nodes.newRecord();
+        node.setValue(c_sNodeType, type);
+        node.setValue(c_sNodeName, QStringLiteral("Editor %1").arg(type));
+        if (parent > 0)
+            node.setValue(pfnPID, parent);
+        nodes.append(node);
+        return node.id();
+    };
+    addNode(3, -1);
+    const int elsewhere = nodes.findByID(5).asInteger(pfnPID);
+    QVERIFY(elsewhere != unitParent);
+    const int building = addNode(4, sibling ? unitParent : elsewhere);
+    stored.saveToFile(sample.bidFile());
+    // the editors are job files whose current period is not the bid's
+    for (const QString &editor : {QStringLiteral("BidEditor.KDS"), QStringLiteral("Building%1.KDS").arg(building)}) {
+        KDSModel model = KDSModel::loadFromFile(sample.kdsFile(QStringLiteral("Job4.KDS")));
+        model.findTable(pdnBusinessDB, ptnJL_Option).record(0).setValue(QStringLiteral("JL_CurPeriodID"), 1);
+        model.saveToFile(sample.kdsFile(editor));
+    }
+
+    TKWBidProjectService &project = sample.open();
+    auto *info = dynamic_cast<PRXBidInfo *>(project.getBidInfo());
+    QVERIFY(info);
+    info->setIsBidEditorMode(editorModes);
+    info->setIsBuildingEditorMode(editorModes);
+    if (tagged)
+        project.getProjModel().setTag(1114);
+    QVERIFY(project.openJob(sample.node(3)));
+    const int bidPeriod = project.getProjModel().findTable(pdnBusinessDB, ptnJL_Option).record(0).asInteger(QStringLiteral("JL_CurPeriodID"));
+
+    QCOMPARE(project.findJobService(building) != nullptr, expectBuildingEditor);
+    if (IPRXJobService *editor = project.findJobService(building)) {
+        const KDSModel model = editor->getJobProjectService()->getProjModel();
+        QCOMPARE(model.findTable(pdnBusinessDB, ptnJL_Option).record(0).asInteger(QStringLiteral("JL_CurPeriodID")), bidPeriod);
+        QVERIFY(!model.hasCommand());
+    }
+    // an editor the unit's open brought up answers now with its period change dropped; one opened only
+    // now keeps its change for the caller (the fetch of an editor's own open comes before the period work)
+    IPRXJobService *bidEditor = project.openBidEditor();
+    QVERIFY(bidEditor);
+    const KDSModel model = bidEditor->getJobProjectService()->getProjModel();
+    QCOMPARE(model.findTable(pdnBusinessDB, ptnJL_Option).record(0).asInteger(QStringLiteral("JL_CurPeriodID")), bidPeriod);
+    QCOMPARE(model.hasCommand(), !expectBidEditor);
 }
 
 void tst_TKWBidJobOps::deleteJobItemDataRemovesTheContractFile_data()
