@@ -19,6 +19,7 @@
 #include "PRXAfterServiceOpenModelPlugin.h"
 #include "PRXBaseJobProjectService.h"
 #include "PRXBidInfo.h"
+#include "PRXJobDataProvider.h"
 #include "PRXDebugLogUtils.h"
 #include "PRXException.h"
 #include "PRXMultiCommandLog.h"
@@ -170,6 +171,14 @@ int rows(const KDSModel &model, const QString &table)
     return t.isNull() ? -1 : t.recordCount();
 }
 
+// A job's provider that cannot keep a template hash.
+class HashlessProvider : public PRXJobDataProvider
+{
+public:
+    using PRXJobDataProvider::PRXJobDataProvider;
+    void setTemplateHash(const QString &) override { throw PRXException(QStringLiteral("no place for the hash"), 9); }
+};
+
 } // namespace
 
 // The operations of the bid project service that bring jobs into an open bid and open them, on the
@@ -193,6 +202,7 @@ private Q_SLOTS:
     void pricingJobAddedAsUnit();
     void pricingJobNotAdded_data();
     void pricingJobNotAdded();
+    void addedJobGivenBackWhenItsHashFails();
     void afterOpenJobPeriods_data();
     void afterOpenJobPeriods();
     void afterOpenJobEditors_data();
@@ -553,6 +563,29 @@ void tst_TKWBidJobOps::pricingJobNotAdded()
     }
     QCOMPARE(sample.bidState(), before);
     QCOMPARE(PricingFixture::snapshot(sample.pricing.root()), files);
+}
+
+// When the product's work after the base's addition fails, the bid neither keeps the job nor its node:
+// the job is the caller's again, whole, and the exception passes on.
+void tst_TKWBidJobOps::addedJobGivenBackWhenItsHashFails()
+{
+    SampleBid sample;
+    QVERIFY(sample.valid);
+    TKWBidProjectService &project = sample.open();
+    const QString source = sample.kdsFile(QStringLiteral("Job4.KDS"));
+    std::unique_ptr<IPRXJobService> job(project.newJobServiceObj());
+    QVERIFY(job->open(new HashlessProvider(source, false, -1), KDSModel::loadFromFile(source), source, QString(), false, false));
+    const QStringList before = sample.bidState();
+    const int parentID = sample.node(3).asInteger(pfnPID);
+    try {
+        project.addJobServiceToBid(job.get(), parentID, -1, false, -1, false, -1, 0, true, false, true);
+        QFAIL("an addition whose template hash fails went through");
+    } catch (const PRXException &e) {
+        QCOMPARE(e.getCode(), 9);
+    }
+    QCOMPARE(sample.bidState(), before);
+    QVERIFY(!job->getJobProjectService()->getProjModel().isNull());
+    job->close();
 }
 
 void tst_TKWBidJobOps::afterOpenJobPeriods_data()
