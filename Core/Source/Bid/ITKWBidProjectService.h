@@ -38,7 +38,7 @@ public:
     /// the bid and its files as they were.
     virtual KDSRecord addBuildingJobFromPRX(QString &file, int parentID, bool flag, int argument,
                                             IPRXQueryPasswordPlugin *queryPassword) = 0;
-    /// The pricing job file converted into a job outside the contract, opened but not part of the bid;
+    /// The pricing job file converted into a job outside the contract, opened but not in the bid;
     /// model receives the pricing job model. The caller owns the answer; null when the file does not
     /// exist.
     virtual IPRXJobService *createAloneJobServiceFromPRX(QString &file, KDSModel &model, bool flag,
