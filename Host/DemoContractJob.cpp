@@ -1,6 +1,6 @@
 // A step of the demo: the contract job of the first unit, the editable copy of its contract bill, is
-// read with the plug-in's contract job reader and opened as a contract job, and its bills are printed
-// beside the contract quantities of the unit's measurement job.
+// opened from the bid (the bid project service reads it with the plug-in's contract job reader), and
+// its bills are printed beside the contract quantities of the unit's measurement job.
 
 #include "DemoSession.h"
 #include "DemoSteps.h"
@@ -9,7 +9,7 @@
 #include "IPRXJobFileInfo.h"
 #include "IPRXJobProjectService.h"
 #include "IPRXMultiCommandLog.h"
-#include "ITKWHTJobProjectReader.h"
+#include "ITKWBidProjectService.h"
 #include "ITKWHTJobProjectService.h"
 #include "ITKWHTJobService.h"
 #include "KDSRecord.h"
@@ -84,19 +84,14 @@ void openContractJob(DemoSession &session)
         throw HostException(QStringLiteral("the unit of bid node %1 is not open").arg(unitID));
     const QString file = contractFileOf(session, unitID);
 
-    std::unique_ptr<ITKWHTJobProjectReader> reader(session.facade->createJobHTProjectReader());
-    if (!reader)
-        throw HostException(QStringLiteral("the plug-in makes no contract job reader"));
-    reader->setHTJobID(unitID);
-    reader->setUpdateProgressForm(session.progress);
-    QString password = session.bidProjectService->getBidDataProvider()->getPassWord();
-    if (!reader->read(file, password, false, false, true, false, KDSModel(), nullptr, false, false, false))
+    if (!QFileInfo::exists(file))
         throw HostException(QStringLiteral("%1: the contract file does not exist").arg(session.shownPath(file)));
-    std::unique_ptr<ITKWHTJobService> job(session.facade->createHTJobService(node));
+    auto *bidProject = dynamic_cast<ITKWBidProjectService *>(session.bidProjectService);
+    if (!bidProject)
+        throw HostException(QStringLiteral("the plug-in's bid project service is not a measurement bid's"));
+    // the contract job belongs to the host; the bid links it to itself and names it after the unit
+    std::unique_ptr<ITKWHTJobService> job(bidProject->getHTJobService(node));
     if (!job)
-        throw HostException(QStringLiteral("the plug-in makes no contract job service"));
-    // the job service takes the provider over, also when the opening fails
-    if (!job->open(reader->getJobDataProvider(), reader->getJobModel(), file, password, false, false))
         throw HostException(QStringLiteral("%1: the contract job cannot be opened").arg(session.shownPath(file)));
     ITKWHTJobProjectService *projectService = job->getTKWHTJobProjectService();
     if (!projectService)

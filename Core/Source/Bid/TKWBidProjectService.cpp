@@ -38,6 +38,7 @@ TKWBidProjectService::TKWBidProjectService(IPRXServiceFacade *facade, IPRXContex
 
 TKWBidProjectService::~TKWBidProjectService()
 {
+    m_tkwFacade = nullptr;
     m_tkwServicePlugin = nullptr;
 }
 

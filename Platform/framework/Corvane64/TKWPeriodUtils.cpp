@@ -23,8 +23,61 @@ const QString &bidNodeField()
     return name;
 }
 
+const QString &curPeriodField()
+{
+    static const QString name = QStringLiteral("JL_CurPeriodID");
+    return name;
+}
+
+// The job's JL_Option row takes the bid's current period; nothing when either has none.
+void alignCurrentPeriod(const KDSModel &bidModel, const KDSModel &jobModel)
+{
+    const KDSTable bidOption = bidModel.findTable(pdnBusinessDB, ptnJL_Option);
+    const KDSTable jobOption = jobModel.findTable(pdnBusinessDB, ptnJL_Option);
+    if (bidOption.isNull() || jobOption.isNull() || bidOption.recordCount() == 0 || jobOption.recordCount() == 0)
+        return;
+    const KDSRecord bid = bidOption.record(0);
+    KDSRecord job = jobOption.record(0);
+    if (!bid.hasField(curPeriodField()) || !job.hasField(curPeriodField()) || bid.isNull(curPeriodField()))
+        return;
+    const int current = bid.asInteger(curPeriodField());
+    if (job.isNull(curPeriodField()) || job.asInteger(curPeriodField()) != current)
+        job.setValue(curPeriodField(), current);
+}
 
 } // namespace
+
+void TKWPeriodUtils::setJobPeriodDataModel(const KDSModel &bidModel, const KDSModel &jobModel)
+{
+    if (bidModel.isNull() || jobModel.isNull())
+        return;
+    alignCurrentPeriod(bidModel, jobModel);
+    const KDSTable bidPeriods = bidModel.findTable(pdnBusinessDB, ptnJL_Period);
+    KDSTable jobPeriods = jobModel.findTable(pdnBusinessDB, ptnJL_Period);
+    if (bidPeriods.isNull() || jobPeriods.isNull())
+        return;
+    for (int i = 0; i < bidPeriods.recordCount(); ++i) {
+        const KDSRecord period = bidPeriods.record(i);
+        if (!jobPeriods.findByID(period.id()).isNull())
+            continue;
+        KDSRecord row = jobPeriods.newRecord();
+        row.setID(period.id());
+        for (int f = 0; f < period.fieldCount(); ++f) {
+            const KDSField source = period.fields(f);
+            if (source.fieldKind() == fkTable || source.isNull() || !row.hasField(source.name())
+                || source.name().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                continue;
+            row.setValue(source.name(), source.value());
+        }
+        jobPeriods.append(row);
+    }
+}
+
+void TKWPeriodUtils::setJobPeriodDate(const KDSModel &bidModel, const KDSModel &jobModel)
+{
+    if (!bidModel.isNull() && !jobModel.isNull())
+        alignCurrentPeriod(bidModel, jobModel);
+}
 
 KDSRecord TKWPeriodUtils::getJobOptionPeriodRecord(const KDSTable &jobOptionPeriod, int period, int bidNodeId, bool create)
 {

@@ -39,4 +39,14 @@ public:
     /// Gives the job the dates of the bid's current period before the bid writes into it; recorded in
     /// the platform trace.
     static void setJobCurrentPeriodDate(IPRXJobService *jobService, int period);
+
+    /// Brings the period data of a job opened from a bid in line with the bid: the job's
+    /// `JL_Option.JL_CurPeriodID` takes the bid's, and every bid `JL_Period` row whose id the job lacks is
+    /// appended to the job's `JL_Period` (with the values of the fields both tables have). Each change is
+    /// an ordinary edit of the job model, recorded in its journal. Nothing when either model lacks the
+    /// tables.
+    static void setJobPeriodDataModel(const KDSModel &bidModel, const KDSModel &jobModel);
+    /// The current period of an editor opened from a bid: the job's `JL_Option.JL_CurPeriodID` takes the
+    /// bid's; nothing when either model lacks it or they agree.
+    static void setJobPeriodDate(const KDSModel &bidModel, const KDSModel &jobModel);
 };

@@ -329,6 +329,11 @@ void PRXBaseBidProjectService::forceCloseJob(int bidNodeID)
         job->close();
 }
 
+IPRXJobService *PRXBaseBidProjectService::takeJob(int bidNodeID)
+{
+    return m_jobs.take(bidNodeID);
+}
+
 void PRXBaseBidProjectService::sortJobList_CachedFirst(QList<int> &bidNodeIDs)
 {
     std::stable_partition(bidNodeIDs.begin(), bidNodeIDs.end(), [this](int id) { return m_jobs.contains(id); });

@@ -101,6 +101,10 @@ protected:
     /// Makes the plug-in the service's plug-in; the service deletes it.
     void setServicePlugin(IPRXBidProjectServicePlugin *plugin);
     KDSTable bidNodeTable();
+    /// Takes the open job of the node out of the bid's jobs, neither closed nor deleted: it is the
+    /// caller's again (a product whose work after addJobServiceToBid failed gives it back so). Null
+    /// when the node has no open job.
+    IPRXJobService *takeJob(int bidNodeID);
 
     /// Kept for a product whose bids are its own; the framework does not read it.
     bool m_isProductProject = false;
