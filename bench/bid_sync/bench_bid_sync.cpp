@@ -9,7 +9,8 @@
 // (and its undoing), so that the merge has to look at every key to know the table is still in order
 // (what every such edit cost before the table's change stamps told); beside it, what the candidate
 // filter alone costs per edit.
-// Prints its figures. Usage: bench_bid_sync [largest size] [whole|single|edit] (whole and single by default)
+// Prints its figures. Usage: bench_bid_sync [largest size] [whole|single|edit] [smallest size] (whole and
+// single by default, from 10^3)
 
 #include "KDSDatabase.h"
 #include "KDSExprUtils.h"
@@ -208,13 +209,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int largest = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const int smallest = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1000;
     const bool runWhole = mode != QLatin1String("single");
     const bool runSingle = mode != QLatin1String("whole");
     QTextStream out(stdout);
     if (mode == QLatin1String("edit")) {
         out << "bid resources | edit in place: us | edit to a new bid resource: us | edit back: us"
                " | the same after a key written: us | the candidate filter alone: us\n";
-        for (int n = 1000; n <= largest; n *= 10) {
+        for (int n = smallest; n <= largest; n *= 10) {
             const Project project = makeProject(n);
             const EditTimes times = edits(project, 200);
             out << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6\n")
@@ -227,7 +229,7 @@ int main(int argc, char *argv[])
     }
     out << "job resources | whole job: ms | per resource: us | per-resource mode (first " << c_perResourceSample
         << "): us per resource\n";
-    for (int n = 1000; n <= largest; n *= 10) {
+    for (int n = smallest; n <= largest; n *= 10) {
         const Project project = makeProject(n);
         const int rounds = n >= 100000 ? 3 : n >= 10000 ? 7 : 21;
         const double whole = runWhole ? wholeJob(project, rounds) : 0.0;

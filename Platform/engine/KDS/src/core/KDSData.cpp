@@ -173,6 +173,14 @@ int RecordData::recNo() const
     const auto &rows = table->rows;
     if (positionHint >= 0 && positionHint < rows.size() && rows.at(positionHint).data() == this)
         return positionHint;
+    // a table with lookup indexes keeps its rows' order labels: a binary search finds the row
+    if (const TableIndexes *indexes = table->m_lookupIndexes.load(std::memory_order_acquire)) {
+        const int position = indexes->positionOf(*table, *this);
+        if (position >= 0) {
+            positionHint = position;
+            return position;
+        }
+    }
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).data() == this) {
             positionHint = i;
@@ -335,8 +343,9 @@ void TableData::moveRow(int from, int to)
     if (from == to)
         return;
     ChangeScope scope(model());
-    dropIndexes();
     rows.move(from, to);
+    rows.at(to)->positionHint = to;
+    noteRowMoved(to);
     scope.moved(*this, *rows.at(to), from, to);
     scope.finish();
 }
