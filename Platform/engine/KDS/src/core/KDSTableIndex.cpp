@@ -191,6 +191,30 @@ struct RowKey
 RowKey keyOf(FieldIndex &index, const RecordData &row)
 {
     RowKey key;
+    // the usual cells read without a QVariant, keyed as fromVariant would key them
+    if (index.space == TableIndexes::Values && index.field != row.schema->primaryKeyIndex) {
+        const FieldCell *cell = row.cellAt(index.field);
+        if (!cell)
+            return key; // null: equal to nothing
+        if (const QString *text = cell->stringData()) {
+            if (!text->isNull()) {
+                index.hasTexts = true;
+                key.kind = RowKey::Text;
+                key.text = *text;
+            }
+            return key;
+        }
+        if (const int *number = cell->intData()) {
+            key.kind = RowKey::Number;
+            key.number = numberKey(double(*number));
+            return key;
+        }
+        if (const double *number = cell->doubleData()) {
+            key.kind = RowKey::Number;
+            key.number = numberKey(*number);
+            return key;
+        }
+    }
     const ExprValue value = ExprValue::fromVariant(readValue(row, index.field));
     const bool values = index.space == TableIndexes::Values;
     switch (value.type) {
@@ -349,11 +373,17 @@ bool fewEmptyBuckets(const FieldIndex &index)
 constexpr quint64 c_labelEnd = quint64(1) << 32; // above every label; 0 lies below every label
 constexpr quint32 c_appendStep = 1u << 12;       // what an appended row leaves above the last label
 
-// Labels every row evenly over the lower half of the label space, so that appends find room.
-void labelAll(const TableData &table)
+// The distance between the labels of a table labelled afresh: its rows spread evenly over the lower
+// half of the label space, so that appends find room.
+quint64 labelStep(const TableData &table)
 {
     const quint64 n = quint64(table.rows.size());
-    const quint64 step = qMax<quint64>(1, (n + 1 <= (c_labelEnd >> 1) ? (c_labelEnd >> 1) : c_labelEnd) / (n + 1));
+    return qMax<quint64>(1, (n + 1 <= (c_labelEnd >> 1) ? (c_labelEnd >> 1) : c_labelEnd) / (n + 1));
+}
+
+void labelAll(const TableData &table)
+{
+    const quint64 step = labelStep(table);
     quint64 label = 0;
     for (const auto &row : table.rows) {
         label += step;
@@ -410,13 +440,21 @@ void labelRow(const TableData &table, int position)
     labelAll(table);
 }
 
-std::shared_ptr<FieldIndex> build(const TableData &table, int field, TableIndexes::Space space)
+// Files every row; with `label`, labels them afresh on the way (one pass over the rows, not two).
+std::shared_ptr<FieldIndex> build(const TableData &table, int field, TableIndexes::Space space, bool label)
 {
     auto index = std::make_shared<FieldIndex>();
     index->field = field;
     index->space = space;
-    for (const auto &row : table.rows)
+    const quint64 step = label ? labelStep(table) : 0;
+    quint64 next = 0;
+    for (const auto &row : table.rows) {
+        if (label) {
+            next += step;
+            row->orderLabel = quint32(next);
+        }
         fileRow(*index, *row, true);
+    }
     index->rowCount = table.rows.size();
     return index;
 }
@@ -446,9 +484,7 @@ std::shared_ptr<const FieldIndex> TableIndexes::get(const TableData &table, int 
         return kept->index;
     }
     // with no index kept, the labels were not kept either; with one, every row change kept them
-    if (m_fields.isEmpty())
-        labelAll(table);
-    std::shared_ptr<FieldIndex> index = build(table, field, space);
+    std::shared_ptr<FieldIndex> index = build(table, field, space, m_fields.isEmpty());
     m_fields.insert(key, Kept{index, 0});
     m_any.store(true, std::memory_order_release);
     return index;
