@@ -189,7 +189,7 @@ void tst_KDSIndex::lookupsFollowChanges_data()
                                "move", "move down", "move last up", "move only ABC", "move churn", "insert in one place",
                                "cancel move", "cancel move down", "cancel move churn", "cancel insert in one place",
                                "undo move", "undo move down", "undo move only ABC", "redo move", "redo move down",
-                               "redo move only ABC"})
+                               "redo move only ABC", "appends unread", "cancel appends unread", "undo appends unread"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
@@ -292,6 +292,10 @@ void tst_KDSIndex::lookupsFollowChanges()
                 table.move((i * 5) % table.recordCount(), (i * 7 + 3) % table.recordCount());
                 check();
             }
+        } else if (c == QLatin1String("appends unread")) {
+            // more appends than an index takes in with no lookup in between, the shared key among them
+            for (int i = 0; i < 40; ++i)
+                addCode(table.recordCount(), i % 3 == 0 ? QStringLiteral("abc") : QStringLiteral("n%1").arg(i));
         } else if (c == QLatin1String("insert in one place")) {
             // more insertions between two rows than their order labels leave room for
             for (int i = 0; i < 40; ++i) {

@@ -119,6 +119,15 @@ private:
 // a walk per row, more than building the index once when it is next needed.
 const int c_nUnreadChanges = 16;
 
+// Appends cost no walk, so an index takes in many more of them before it goes: an eighth of its rows
+// (at least 16), so that building it again when a lookup comes is paid for by the appends it spared,
+// while a table that only grows and is no longer looked up (the bid's detail tables once the merge
+// finds their rows by itself) stops keeping an index nobody reads.
+bool keepsUnreadAppends(int unread, int rowCount)
+{
+    return unread <= qMax(c_nUnreadChanges, rowCount / 8);
+}
+
 } // namespace
 
 struct FieldIndex
@@ -481,11 +490,12 @@ std::shared_ptr<const FieldIndex> TableIndexes::get(const TableData &table, int 
     const auto kept = m_fields.find(key);
     if (kept != m_fields.end() && kept->index->rowCount == table.rows.size()) {
         kept->unread = 0;
+        kept->unreadAppends = 0;
         return kept->index;
     }
     // with no index kept, the labels were not kept either; with one, every row change kept them
     std::shared_ptr<FieldIndex> index = build(table, field, space, m_fields.isEmpty());
-    m_fields.insert(key, Kept{index, 0});
+    m_fields.insert(key, Kept{index, 0, 0});
     m_any.store(true, std::memory_order_release);
     return index;
 }
@@ -534,11 +544,10 @@ void TableIndexes::insert(const TableData &table, int position)
         labelRow(table, position);
         RecordData &row = *table.rows.at(position);
         for (auto it = m_fields.begin(); it != m_fields.end();) {
-            // in place only where no lookup holds the index (see the header), and while lookups read
-            // it; an append costs no walk, so it counts as no change
+            // in place only where no lookup holds the index (see the header), and while lookups read it
             FieldIndex &index = *it->index;
             if (it->index.use_count() == 1 && index.rowCount + 1 == table.rows.size()
-                && (last || ++it->unread <= c_nUnreadChanges)) {
+                && (last ? keepsUnreadAppends(++it->unreadAppends, index.rowCount) : ++it->unread <= c_nUnreadChanges)) {
                 fileRow(index, row, last);
                 ++index.rowCount;
                 ++it;

@@ -98,7 +98,8 @@ private:
     struct Kept
     {
         std::shared_ptr<FieldIndex> index;
-        int unread = 0; // the row changes it took in since the last lookup that read it
+        int unread = 0;        // the row changes in the middle it took in since the last lookup that read it
+        int unreadAppends = 0; // the appends it took in since then
     };
 
     void drop(int field);
