@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace kdsp {
@@ -343,11 +344,30 @@ void TableData::moveRow(int from, int to)
     if (from == to)
         return;
     ChangeScope scope(model());
-    rows.move(from, to);
+    shiftRow(from, to);
     rows.at(to)->positionHint = to;
     noteRowMoved(to);
     scope.moved(*this, *rows.at(to), from, to);
     scope.finish();
+}
+
+// QVector::move rotates element by element; the shared pointers are relocatable (Qt moves them with
+// memmove in insert and erase too), so the rows between are shifted as bytes: a move across a large
+// table costs a memmove, not a loop of pointer moves.
+void TableData::shiftRow(int from, int to)
+{
+    if (from == to)
+        return;
+    using Row = QSharedPointer<RecordData>;
+    static_assert(QTypeInfo<Row>::isRelocatable, "rows are moved as bytes");
+    Row *const begin = rows.data();
+    alignas(Row) unsigned char moved[sizeof(Row)];
+    std::memcpy(moved, static_cast<void *>(begin + from), sizeof(Row));
+    if (from < to)
+        std::memmove(static_cast<void *>(begin + from), static_cast<const void *>(begin + from + 1), size_t(to - from) * sizeof(Row));
+    else
+        std::memmove(static_cast<void *>(begin + to + 1), static_cast<const void *>(begin + to), size_t(from - to) * sizeof(Row));
+    std::memcpy(static_cast<void *>(begin + to), moved, sizeof(Row));
 }
 
 void TableData::reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder)

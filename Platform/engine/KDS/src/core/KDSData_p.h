@@ -163,6 +163,8 @@ struct TableData : QEnableSharedFromThis<TableData>
     void insertRow(int position, const QSharedPointer<RecordData> &record);
     QSharedPointer<RecordData> takeRow(int position);
     void moveRow(int from, int to);
+    /// Moves a row within `rows` and nothing else (the journal's revert and moveRow share it).
+    void shiftRow(int from, int to);
     /// Puts the rows into a new order (a permutation of the current rows, as sorting makes).
     void reorderRows(const QVector<QSharedPointer<RecordData>> &newOrder);
     void clearRows();
