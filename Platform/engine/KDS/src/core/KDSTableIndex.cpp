@@ -658,7 +658,8 @@ bool findEqualRows(const TableData &table, int field, const ExprValue &value, in
     rows->m_from = qMax(0, from);
     if (field >= 0 && field == table.schema->primaryKeyIndex)
         return findById(table, value, from, &rows->m_single);
-    if (!indexable(table, field))
+    // a table of a few rows (the usual nested table) is read faster than an index is made and kept
+    if (!indexable(table, field) || table.rows.size() < IdIndex::c_nScanned)
         return false;
     if (!value.isScalar())
         return true; // a comparison with null is false
