@@ -379,15 +379,15 @@ bool fewEmptyBuckets(const FieldIndex &index)
 
 // ---- order labels ---------------------------------------------------------------------------------
 
-constexpr quint64 c_labelEnd = quint64(1) << 32; // above every label; 0 lies below every label
-constexpr quint32 c_appendStep = 1u << 12;       // what an appended row leaves above the last label
+constexpr quint64 c_nLabelEnd = quint64(1) << 32; // above every label; 0 lies below every label
+constexpr quint32 c_nAppendStep = 1u << 12;       // what an appended row leaves above the last label
 
 // The distance between the labels of a table labelled afresh: its rows spread evenly over the lower
 // half of the label space, so that appends find room.
 quint64 labelStep(const TableData &table)
 {
     const quint64 n = quint64(table.rows.size());
-    return qMax<quint64>(1, (n + 1 <= (c_labelEnd >> 1) ? (c_labelEnd >> 1) : c_labelEnd) / (n + 1));
+    return qMax<quint64>(1, (n + 1 <= (c_nLabelEnd >> 1) ? (c_nLabelEnd >> 1) : c_nLabelEnd) / (n + 1));
 }
 
 void labelAll(const TableData &table)
@@ -400,14 +400,14 @@ void labelAll(const TableData &table)
     }
 }
 
-// The label below the row at the position (0 before the first) and above it (c_labelEnd after the last).
+// The label below the row at the position (0 before the first) and above it (c_nLabelEnd after the last).
 quint64 labelBelow(const TableData &table, int position)
 {
     return position > 0 ? table.rows.at(position - 1)->orderLabel : 0;
 }
 quint64 labelAbove(const TableData &table, int position)
 {
-    return position + 1 < table.rows.size() ? table.rows.at(position + 1)->orderLabel : c_labelEnd;
+    return position + 1 < table.rows.size() ? table.rows.at(position + 1)->orderLabel : c_nLabelEnd;
 }
 
 // Gives the row at the position a label between its neighbours'. Where they leave no room, the
@@ -420,8 +420,8 @@ void labelRow(const TableData &table, int position)
     const quint64 low = labelBelow(table, position);
     const quint64 high = labelAbove(table, position);
     RecordData &row = *table.rows.at(position);
-    if (high == c_labelEnd && c_labelEnd - low > c_appendStep * quint64(2)) {
-        row.orderLabel = quint32(low + c_appendStep);
+    if (high == c_nLabelEnd && c_nLabelEnd - low > c_nAppendStep * quint64(2)) {
+        row.orderLabel = quint32(low + c_nAppendStep);
         return;
     }
     if (high - low >= 2) {
