@@ -8,8 +8,13 @@
 // context; then the edit to a new bid resource once more after a write of a bid resource's CostTypeNo
 // (and its undoing), so that the merge has to look at every key to know the table is still in order
 // (what every such edit cost before the table's change stamps told); beside it, what the candidate
-// filter alone costs per edit.
-// Prints its figures. Usage: bench_bid_sync [largest size] [whole|single|edit] (whole and single by default)
+// filter alone costs per edit. Then the same edits to a new bid resource and back in a bid whose
+// resources hold CostTypeNo keys (their CostTypeID, in order): the new bid resource, without a key,
+// moves to the front of the table and leaves it again from there. The first edit to a new bid
+// resource after the whole-job merge is printed on its own as well (its candidate filter is the first
+// lookup of the table, which builds the Code index), and the mean of the edits after it.
+// Prints its figures. Usage: bench_bid_sync [largest size] [whole|single|edit] [smallest size] (whole and
+// single by default, from 10^3)
 
 #include "KDSDatabase.h"
 #include "KDSExprUtils.h"
@@ -145,9 +150,10 @@ struct EditTimes
     double back = 0;   // us per edit that merges it into its old bid resource again
     double awayAfterKeyWrite = 0; // us per edit to a new bid resource after an outside write of a key
     double filter = 0; // us of the candidate filter alone, per edit
+    double firstAway = 0; // us of the first edit to a new bid resource: its candidate filter builds the Code index
 };
 
-EditTimes edits(const Project &project, int count)
+EditTimes edits(const Project &project, int count, bool keyed)
 {
     KDSModel bid = project.bid.clone();
     KDSModel job = project.job.clone();
@@ -155,8 +161,38 @@ EditTimes edits(const Project &project, int count)
     job.beginPauseCommand();
     TKWSyncJobResToBid::syncAllJobResToBid(bid, job, project.bidNode);
     const KDSTable resources = job.findTable(dbnBusinessDB, ptnResource);
-    const KDSTable bidResources = bid.findTable(dbnBusinessDB, ptnResource);
+    KDSTable bidResources = bid.findTable(dbnBusinessDB, ptnResource);
     EditTimes times;
+    if (keyed) {
+        for (int i = 0; i < bidResources.recordCount(); ++i) {
+            KDSRecord r = bidResources[i];
+            r.setValue(QStringLiteral("CostTypeNo"), r.value(QStringLiteral("CostTypeID")));
+        }
+        bidResources.sort(QStringLiteral("CostTypeNo"));
+        // a first edit to a new bid resource and back, so that the merge knows the order from here on
+        KDSRecord resource = resources.record(0);
+        const double rate = resource.asFloat(QStringLiteral("MarketRate"));
+        for (int step = 0; step < 2; ++step) {
+            resource.setValue(QStringLiteral("MarketRate"), step == 0 ? rate + 0.25 : rate);
+            TKWSyncJobResToBidContext(bid, project.bidNode, job, resource, true).syncCurrentJobRes();
+        }
+        QElapsedTimer timer;
+        for (int n = 0; n < count; ++n) {
+            resource = resources.record((n * 9973) % resources.recordCount());
+            const double own = resource.asFloat(QStringLiteral("MarketRate"));
+            for (int step = 0; step < 2; ++step) {
+                resource.setValue(QStringLiteral("MarketRate"), step == 0 ? own + 0.25 : own);
+                timer.start();
+                TKWSyncJobResToBidContext(bid, project.bidNode, job, resource, true).syncCurrentJobRes();
+                (step == 0 ? times.away : times.back) += timer.nsecsElapsed() / 1e3;
+            }
+        }
+        job.endPauseCommand();
+        bid.endPauseCommand();
+        times.away /= count;
+        times.back /= count;
+        return times;
+    }
     QElapsedTimer timer;
     for (int n = 0; n < count; ++n) {
         KDSRecord resource = resources.record((n * 9973) % resources.recordCount());
@@ -171,6 +207,8 @@ EditTimes edits(const Project &project, int count)
             TKWSyncJobResToBidContext context(bid, project.bidNode, job, resource, true);
             context.syncCurrentJobRes();
             (step == 0 ? times.away : times.back) += timer.nsecsElapsed() / 1e3;
+            if (n == 0 && step == 0)
+                times.firstAway = times.away;
         }
         KDSRecord first = bidResources.record(0);
         const QVariant key = first.value(QStringLiteral("CostTypeNo"));
@@ -208,26 +246,34 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int largest = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const int smallest = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1000;
     const bool runWhole = mode != QLatin1String("single");
     const bool runSingle = mode != QLatin1String("whole");
     QTextStream out(stdout);
     if (mode == QLatin1String("edit")) {
         out << "bid resources | edit in place: us | edit to a new bid resource: us | edit back: us"
-               " | the same after a key written: us | the candidate filter alone: us\n";
-        for (int n = 1000; n <= largest; n *= 10) {
+               " | the same after a key written: us | the candidate filter alone: us"
+               " | keyed table, edit to a new bid resource (to the front): us | keyed table, edit back: us"
+               " | first edit to a new bid resource: us | the edits to a new bid resource after it: us\n";
+        for (int n = smallest; n <= largest; n *= 10) {
             const Project project = makeProject(n);
-            const EditTimes times = edits(project, 200);
-            out << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6\n")
+            const EditTimes times = edits(project, 200, false);
+            const EditTimes keyed = edits(project, 200, true);
+            const int count = 200;
+            out << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10\n")
                        .arg(QString::number(project.bid.findTable(dbnBusinessDB, ptnResource).recordCount()),
                             QString::number(times.inPlace, 'f', 1), QString::number(times.away, 'f', 1), QString::number(times.back, 'f', 1),
-                            QString::number(times.awayAfterKeyWrite, 'f', 1), QString::number(times.filter, 'f', 1));
+                            QString::number(times.awayAfterKeyWrite, 'f', 1), QString::number(times.filter, 'f', 1),
+                            QString::number(keyed.away, 'f', 1), QString::number(keyed.back, 'f', 1))
+                       .arg(QString::number(times.firstAway, 'f', 1),
+                            QString::number((times.away * count - times.firstAway) / (count - 1), 'f', 1));
             out.flush();
         }
         return 0;
     }
     out << "job resources | whole job: ms | per resource: us | per-resource mode (first " << c_perResourceSample
         << "): us per resource\n";
-    for (int n = 1000; n <= largest; n *= 10) {
+    for (int n = smallest; n <= largest; n *= 10) {
         const Project project = makeProject(n);
         const int rounds = n >= 100000 ? 3 : n >= 10000 ? 7 : 21;
         const double whole = runWhole ? wholeJob(project, rounds) : 0.0;

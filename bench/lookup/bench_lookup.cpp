@@ -5,9 +5,9 @@
 // case and size runs in a fresh process of its own (the program starts itself again), so that the
 // first call meets what a user's first lookup meets, not the heap left by an earlier case. The
 // reference, measured in the same run, is the same filter written so that it must visit every row.
-// The cases that change the table's rows before each call (a removal or an insertion in the middle,
-// which the indexes take in, and a move, which drops them so that each call builds the index again)
-// print the median of the change beside the lookup's.
+// The cases that change the table before each call (a removal, an insertion or a move in the middle,
+// which the indexes take in, and a write of a code, which drops the code's index so that each call
+// builds it again) print the median of the change beside the lookup's.
 // Usage: bench_lookup [largest size]; bench_lookup --one <case> <rows> measures one case.
 
 #include "KDSDatabase.h"
@@ -90,7 +90,7 @@ struct Figure
     double change; // microseconds, the median of the change before each call
 };
 
-enum class Change { None, Append, RemoveMiddle, InsertMiddle, MoveMiddle };
+enum class Change { None, Append, RemoveMiddle, InsertMiddle, MoveMiddle, WriteCode };
 
 double median(std::vector<double> *times)
 {
@@ -102,10 +102,10 @@ double median(std::vector<double> *times)
 // of the row found (the write a resource edit makes; it leaves the other fields' indexes alone) and,
 // where asked, the append of a new resource (as a pushed resource that the bid did not hold yet), or a
 // timed change of the rows in the middle of the table (a spare row removed, a new one inserted, a row
-// moved one place).
+// moved one place, the code of a spare row written).
 Figure measure(int rows, const std::function<KDSRecord(const KDSTable &, int)> &call, Change change)
 {
-    Bid bid = makeBid(rows, change == Change::RemoveMiddle ? c_calls : 0);
+    Bid bid = makeBid(rows, change == Change::RemoveMiddle || change == Change::WriteCode ? c_calls : 0);
     QElapsedTimer timer;
     timer.start();
     KDSRecord found = call(bid.resources, rows / 2);
@@ -132,6 +132,13 @@ Figure measure(int rows, const std::function<KDSRecord(const KDSTable &, int)> &
         } else if (change == Change::MoveMiddle) {
             timer.start();
             bid.resources.move(middle, middle + 1);
+            changes.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        } else if (change == Change::WriteCode) {
+            KDSRecord spare = bid.resources[middle];
+            if (!spare.asString(QStringLiteral("Code")).startsWith(QLatin1Char('S')))
+                qFatal("the write would change a row that is looked up");
+            timer.start();
+            spare.setValue(QStringLiteral("Code"), QStringLiteral("S-%1").arg(i));
             changes.push_back(double(timer.nsecsElapsed()) / 1000.0);
         }
         timer.start();
@@ -178,7 +185,8 @@ int main(int argc, char **argv)
          Change::Append},
         {"filter Code, each after a removal in the middle", byCode, Change::RemoveMiddle},
         {"filter Code, each after an insert in the middle", byCode, Change::InsertMiddle},
-        {"reference: each after a move (index built anew)", byCode, Change::MoveMiddle},
+        {"filter Code, each after a move in the middle", byCode, Change::MoveMiddle},
+        {"reference: after a code written (index built anew)", byCode, Change::WriteCode},
         {"reference: ID = <id> after a removal (no index)",
          [](const KDSTable &t, int i) { return first(t.createRecordList(QStringLiteral("ID = %1").arg(i + 1))); },
          Change::RemoveMiddle},

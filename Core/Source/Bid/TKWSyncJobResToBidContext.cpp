@@ -387,6 +387,11 @@ int TKWSyncJobResToBidContext::orderedPosition(const KDSTable &details) const
     const int key = m_bidNodeOrder.value(m_bidNodeId, 0);
     int low = 0;
     int high = details.recordCount();
+    // units mostly merge in bid-node order, so the row mostly goes last: one look at the last row
+    // then spares the search the reads of rows that a large bid no longer holds in the cache
+    if (high == 0 || orderKey(details[high - 1], nodeIndex) <= key)
+        return high;
+    --high;
     while (low < high) {
         const int middle = low + (high - low) / 2;
         if (orderKey(details[middle], nodeIndex) <= key)

@@ -320,6 +320,7 @@ private Q_SLOTS:
     void perResourceCodeIsNoFilterSyntax();
     void perResourceNewBidResourceInCostTypeOrder_data();
     void perResourceNewBidResourceInCostTypeOrder();
+    void perResourceFindsBidResourcesMovedIntoPlace();
     void optionSnapshotsForEveryJob();
     void optionSnapshotsSkipWhatIsMissing();
     void repeatedMergesMatchAFullMerge_data();
@@ -564,6 +565,43 @@ void tst_TKWSyncJobResToBid::perResourceNewBidResourceInCostTypeOrder()
         }
     }
     QCOMPARE(bidResources(bid).recordCount(), 5 + (between == QLatin1String("append") ? 1 : 0));
+}
+
+// New bid resources move into CostTypeNo order (before the keyed ones), and the code lookup of the next
+// edits (an index: the bid holds enough resources for one) finds them where they went: an edit of
+// another unit with the same resource joins them, and an edit that leaves one takes it out from where
+// it stands.
+void tst_TKWSyncJobResToBid::perResourceFindsBidResourcesMovedIntoPlace()
+{
+    KDSModel bid = makeBid();
+    QList<JobResource> keyed;
+    for (const char *code : {"A", "B", "C", "F", "G", "H", "I", "J"})
+        keyed.append({QLatin1String(code)});
+    TKWSyncJobResToBid::syncAllJobResToBid(bid, makeJob(keyed), 12);
+    KDSTable resources = bidResources(bid);
+    for (int i = 0; i < resources.recordCount(); ++i)
+        resources[i].setValue(QStringLiteral("CostTypeNo"), i + 1);
+    const QStringList rest{QStringLiteral("B:12*"), QStringLiteral("C:12*"), QStringLiteral("F:12*"), QStringLiteral("G:12*"),
+                           QStringLiteral("H:12*"), QStringLiteral("I:12*"), QStringLiteral("J:12*")};
+    KDSModel job11 = makeJob({{QStringLiteral("D")}, {QStringLiteral("E")}, {QStringLiteral("A")}});
+    for (int i = 0; i < 3; ++i)
+        TKWSyncJobResToBidContext(bid, 11, job11, jobResources(job11)[i], true).syncCurrentJobRes();
+    QCOMPARE(summary(bid), QStringList({QStringLiteral("D:11*"), QStringLiteral("E:11*"), QStringLiteral("A:11*/12")}) + rest);
+    KDSModel job12 = makeJob({{QStringLiteral("E")}, {QStringLiteral("D")}});
+    for (int i = 0; i < 2; ++i)
+        TKWSyncJobResToBidContext(bid, 12, job12, jobResources(job12)[i], true).syncCurrentJobRes();
+    QCOMPARE(summary(bid), QStringList({QStringLiteral("D:11*/12"), QStringLiteral("E:11*/12"), QStringLiteral("A:11*/12")}) + rest);
+    // D of unit 11 leaves for a rate of its own: a new bid resource, moved after those without a key
+    KDSRecord d = jobResources(job11)[0];
+    d.setValue(QStringLiteral("MarketRate"), 8.0);
+    TKWSyncJobResToBidContext(bid, 11, job11, d, true).syncCurrentJobRes();
+    QCOMPARE(summary(bid), QStringList({QStringLiteral("D:12*"), QStringLiteral("E:11*/12"), QStringLiteral("D:11*"),
+                                        QStringLiteral("A:11*/12")}) + rest);
+    // and back: it joins unit 12's D again, and its own bid resource goes
+    d.setValue(QStringLiteral("MarketRate"), 4.5);
+    TKWSyncJobResToBidContext(bid, 11, job11, d, true).syncCurrentJobRes();
+    QCOMPARE(summary(bid), QStringList({QStringLiteral("D:11*/12"), QStringLiteral("E:11*/12"), QStringLiteral("A:11*/12")}) + rest);
+    QCOMPARE(d.asInteger(QStringLiteral("BidResID")), bidResources(bid)[0].id());
 }
 
 void tst_TKWSyncJobResToBid::optionSnapshotsForEveryJob()

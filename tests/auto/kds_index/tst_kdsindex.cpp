@@ -42,6 +42,8 @@ private Q_SLOTS:
     void lookupsFollowChanges();
     void sharedKeysFollowRowChanges_data();
     void sharedKeysFollowRowChanges();
+    void crowdedInsertionsKeepTableOrder_data();
+    void crowdedInsertionsKeepTableOrder();
 };
 
 void tst_KDSIndex::lookupsAnswerAsTheScan_data()
@@ -175,7 +177,7 @@ void tst_KDSIndex::termsAfterARunTimeCheckAreNotUsed()
 void tst_KDSIndex::lookupsFollowChanges_data()
 {
     QTest::addColumn<QString>("change");
-    for (const char *change : {"append", "insert", "remove", "move", "sort", "write code", "write num", "null code",
+    for (const char *change : {"append", "insert", "remove", "sort", "write code", "write num", "null code",
                                "assign", "clear", "set id", "cancel append", "cancel write", "undo write",
                                "redo write", "undo remove", "redo remove", "undo clear", "undo sort", "undo set id",
                                "insert middle", "insert before last", "remove middle", "remove last",
@@ -183,7 +185,11 @@ void tst_KDSIndex::lookupsFollowChanges_data()
                                "cancel insert", "cancel insert middle", "cancel remove", "cancel remove middle",
                                "cancel remove last", "cancel churn", "undo insert", "undo insert middle",
                                "undo remove middle", "undo remove last", "undo remove only ABC", "redo insert",
-                               "redo insert middle", "redo remove middle", "redo remove only ABC"})
+                               "redo insert middle", "redo remove middle", "redo remove only ABC",
+                               "move", "move down", "move last up", "move only ABC", "move churn", "insert in one place",
+                               "cancel move", "cancel move down", "cancel move churn", "cancel insert in one place",
+                               "undo move", "undo move down", "undo move only ABC", "redo move", "redo move down",
+                               "redo move only ABC", "appends unread", "cancel appends unread", "undo appends unread"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
@@ -211,8 +217,16 @@ void tst_KDSIndex::lookupsFollowChanges()
             QCOMPARE(idOf(table.locate(field, probe.value)), idOf(table.locateEx(reference)));
         }
         QCOMPARE(idsOf(table.createRecordList(condition)), idsOf(table.createRecordList(scanned(condition))));
-        QCOMPARE(idOf(table.locate(QStringLiteral("Code;Num"), varArrayOf({QStringLiteral("abc"), 1}), 1)),
-                 idOf(table.locateEx(scanned(condition), 1)));
+        for (int from : {1, table.recordCount() / 2, table.recordCount() - 1})
+            QCOMPARE(idOf(table.locate(QStringLiteral("Code;Num"), varArrayOf({QStringLiteral("abc"), 1}), from)),
+                     idOf(table.locateEx(scanned(condition), from)));
+        // positions of rows that others moved past, as a record finds its own
+        for (const KDSRecord &held : {first, second}) {
+            int position = -1;
+            for (int i = 0; i < table.recordCount() && position < 0; ++i)
+                position = table[i] == held ? i : -1;
+            QCOMPARE(held.recNo(), position);
+        }
     };
     const auto addCode = [&](int position, const QString &code) {
         KDSRecord r = table.newRecord();
@@ -266,6 +280,29 @@ void tst_KDSIndex::lookupsFollowChanges()
         }
         else if (c == QLatin1String("move"))
             table.move(table.recordCount() - 1, 0);
+        else if (c == QLatin1String("move down"))
+            table.move(1, table.recordCount() - 2);
+        else if (c == QLatin1String("move last up"))
+            table.move(table.recordCount() - 1, table.recordCount() / 2);
+        else if (c == QLatin1String("move only ABC"))
+            table.move(second.recNo(), table.recordCount() - 1);
+        else if (c == QLatin1String("move churn")) {
+            // rows of the shared key and others moved all over the table, each read before the next
+            for (int i = 0; i < 12; ++i) {
+                table.move((i * 5) % table.recordCount(), (i * 7 + 3) % table.recordCount());
+                check();
+            }
+        } else if (c == QLatin1String("appends unread")) {
+            // more appends than an index takes in with no lookup in between, the shared key among them
+            for (int i = 0; i < 40; ++i)
+                addCode(table.recordCount(), i % 3 == 0 ? QStringLiteral("abc") : QStringLiteral("n%1").arg(i));
+        } else if (c == QLatin1String("insert in one place")) {
+            // more insertions between two rows than their order labels leave room for
+            for (int i = 0; i < 40; ++i) {
+                addAbc(2);
+                check();
+            }
+        }
         else if (c == QLatin1String("sort"))
             table.sort(QStringLiteral("Code DESC"));
         else if (c == QLatin1String("write code") || c == QLatin1String("write"))
@@ -305,8 +342,11 @@ void tst_KDSIndex::lookupsFollowChanges()
 void tst_KDSIndex::sharedKeysFollowRowChanges_data()
 {
     QTest::addColumn<QString>("revert");
-    for (const char *revert : {"none", "cancel", "undo and redo"})
-        QTest::newRow(revert) << QString::fromLatin1(revert);
+    QTest::addColumn<bool>("moves");
+    for (const char *revert : {"none", "cancel", "undo and redo"}) {
+        QTest::newRow(revert) << QString::fromLatin1(revert) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, moves").arg(QLatin1String(revert)))) << QString::fromLatin1(revert) << true;
+    }
 }
 
 void tst_KDSIndex::sharedKeysFollowRowChanges()
@@ -314,6 +354,7 @@ void tst_KDSIndex::sharedKeysFollowRowChanges()
     // a few keys held by many rows, a few held by one or two (which go and come back), rows removed
     // and put in at every kind of position; every key is looked up after each change
     QFETCH(QString, revert);
+    QFETCH(bool, moves);
     KDSModel model = KDSModel::create();
     KDSTableSchema schema = KDSTableSchema::create();
     schema.addField(QStringLiteral("ID"), dtInteger);
@@ -358,7 +399,9 @@ void tst_KDSIndex::sharedKeysFollowRowChanges()
         return qBound(0, p, count - 1);
     };
     const auto change = [&] {
-        if (table.recordCount() > 40 && random(2) == 0)
+        if (moves && random(3) == 0)
+            table.move(positionIn(table.recordCount()), positionIn(table.recordCount()));
+        else if (table.recordCount() > 40 && random(2) == 0)
             table.remove(positionIn(table.recordCount()));
         else
             put(positionIn(table.recordCount() + 1));
@@ -386,6 +429,64 @@ void tst_KDSIndex::sharedKeysFollowRowChanges()
             }
         }
     }
+}
+
+void tst_KDSIndex::crowdedInsertionsKeepTableOrder_data()
+{
+    QTest::addColumn<QString>("place");
+    for (const char *place : {"one place", "front", "before last", "moves to one place"})
+        QTest::newRow(place) << QString::fromLatin1(place);
+}
+
+void tst_KDSIndex::crowdedInsertionsKeepTableOrder()
+{
+    // thousands of rows put in where the rows' order labels leave no room again and again, so that
+    // neighbourhoods of every size are spread anew; each change is read by a lookup (which keeps the
+    // index), and every key and every start of a locate is checked against the scan now and then
+    QFETCH(QString, place);
+    KDSModel model = KDSModel::create();
+    KDSTableSchema schema = KDSTableSchema::create();
+    schema.addField(QStringLiteral("ID"), dtInteger);
+    schema.addField(QStringLiteral("Code"), dtString);
+    schema.setPrimaryKey(QStringLiteral("ID"));
+    KDSTable table = model.addDatabase(QStringLiteral("BusinessDB")).addTable(schema, QString(), QStringLiteral("Res"));
+    int made = 0;
+    const auto put = [&](int position) {
+        KDSRecord r = table.newRecord();
+        r.setValue(QStringLiteral("Code"), QStringLiteral("k%1").arg(made++ % 5));
+        table.insert(position, r);
+    };
+    model.beginPauseCommand();
+    for (int i = 0; i < 300; ++i)
+        put(table.recordCount());
+    const auto check = [&] {
+        for (int k = 0; k < 5; ++k) {
+            const QString condition = QStringLiteral("Code = 'k%1'").arg(k);
+            QCOMPARE(idsOf(table.createRecordList(condition)), idsOf(table.createRecordList(scanned(condition))));
+            for (int from = 0; from < table.recordCount(); from += 97)
+                QCOMPARE(idOf(table.locate(QStringLiteral("Code"), QStringLiteral("k%1").arg(k), from)),
+                         idOf(table.locateEx(scanned(condition), from)));
+        }
+        for (int i = 0; i < table.recordCount(); i += 31)
+            QCOMPARE(table[i].recNo(), i);
+    };
+    check();
+    for (int i = 0; i < 3000; ++i) {
+        const int count = table.recordCount();
+        if (place == QLatin1String("one place"))
+            put(150);
+        else if (place == QLatin1String("front"))
+            put(0);
+        else if (place == QLatin1String("before last"))
+            put(count - 1);
+        else
+            table.move(i % 2 == 0 ? count - 1 : 0, 150);
+        table.locate(QStringLiteral("Code"), QStringLiteral("k0"));
+        if (i % 500 == 499)
+            check();
+    }
+    model.endPauseCommand();
+    check();
 }
 
 QTEST_GUILESS_MAIN(tst_KDSIndex)

@@ -38,10 +38,10 @@ void tst_KDSIndexThreads::sharedTableReadByThreads()
     const QString firstAbc = idOf(table.locateEx(scanned(QStringLiteral("Code = 'abc'")), 1));
 
     for (int round = 0; round < c_rounds; ++round) {
-        // moves between rounds (on this thread, with no reader running) drop the indexes, so that
-        // every round builds them again from several threads at once
-        table.move(1, 2);
-        table.move(2, 1);
+        // sorts between rounds (on this thread, with no reader running) drop the indexes, so that
+        // every round builds them again from several threads at once, the rows labelled anew with them
+        table.sort(QStringLiteral("ID DESC"));
+        table.sort(QStringLiteral("ID"));
         model.fetchCommand();
         std::atomic<int> ready{0};
         std::atomic<int> failures{0};

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace kdsp {
@@ -79,7 +80,7 @@ RecordPtr RecordData::create(const SchemaPtr &schema, int cellCount)
     // room for one cell at least, which holds the address of cells that outgrow it
     const size_t room = static_cast<size_t>(qMax(1, qMax(schema->fields.size(), cellCount)));
     static_assert(sizeof(RecordData) % alignof(FieldCell) == 0, "the cells follow the record");
-    static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 40, "a record is 40 bytes before its cells");
+    static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 48, "a record is 48 bytes before its cells");
     void *block = ::operator new(sizeof(RecordData) + room * sizeof(FieldCell));
     RecordPtr record(new (block) RecordData(schema, static_cast<unsigned>(room)));
     // the cell array finds its room right after itself: it must end where the record does
@@ -147,6 +148,14 @@ int RecordData::recNo() const
     const auto &rows = table->rows;
     if (positionHint >= 0 && positionHint < rows.size() && rows.at(positionHint).data() == this)
         return positionHint;
+    // a table with lookup indexes keeps its rows' order labels: a binary search finds the row
+    if (const TableIndexes *indexes = table->m_lookupIndexes.load(std::memory_order_acquire)) {
+        const int position = indexes->positionOf(*table, *this);
+        if (position >= 0) {
+            positionHint = position;
+            return position;
+        }
+    }
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).data() == this) {
             positionHint = i;
@@ -309,10 +318,30 @@ void TableData::moveRow(int from, int to)
     if (from == to)
         return;
     ChangeScope scope(model());
-    dropIndexes();
-    rows.move(from, to);
+    shiftRow(from, to);
+    rows.at(to)->positionHint = to;
+    noteRowMoved(to);
     scope.moved(*this, *rows.at(to), from, to);
     scope.finish();
+}
+
+// QVector::move rotates element by element; the row handles are relocatable (Qt moves them with
+// memmove in insert and erase too), so the rows between are shifted as bytes: a move across a large
+// table costs a memmove, not a loop of pointer moves.
+void TableData::shiftRow(int from, int to)
+{
+    if (from == to)
+        return;
+    using Row = RecordPtr;
+    static_assert(QTypeInfo<Row>::isRelocatable, "rows are moved as bytes");
+    Row *const begin = rows.data();
+    alignas(Row) unsigned char moved[sizeof(Row)];
+    std::memcpy(moved, static_cast<void *>(begin + from), sizeof(Row));
+    if (from < to)
+        std::memmove(static_cast<void *>(begin + from), static_cast<const void *>(begin + from + 1), size_t(to - from) * sizeof(Row));
+    else
+        std::memmove(static_cast<void *>(begin + to + 1), static_cast<const void *>(begin + to), size_t(from - to) * sizeof(Row));
+    std::memcpy(static_cast<void *>(begin + to), moved, sizeof(Row));
 }
 
 void TableData::reorderRows(const QVector<RecordPtr> &newOrder)

@@ -111,12 +111,13 @@ struct RecordData : RecordCount
     /// A new reference to this record (a handle, a journal entry), made from the bare record.
     RecordPtr handle() const { return RecordPtr(const_cast<RecordData *>(this)); }
 
-    // in this order the members fill the record without a gap after the count: 40 bytes before the cells
+    // in this order the members fill the record without a gap after the count: 48 bytes before the cells
     int id = -1;                 // an id below 1 is unset: the table gives one on insertion
     TableData *table = nullptr;  // owning table, null while detached
     SchemaPtr schema;
     int tag = 0;
     mutable int positionHint = -1;
+    quint32 orderLabel = 0;      // rises along the table while it keeps lookup indexes (core/KDSTableIndex_p.h)
     CellArray cells;             // last: the room for the cells follows the record
 
     const FieldCell *cellAt(int index) const;
@@ -156,9 +157,9 @@ struct TableData : QEnableSharedFromThis<TableData>
     // the lock stay unmade, so that such a table costs little more than its row list. Owned.
     mutable std::atomic<TableIndexes *> m_lookupIndexes{nullptr};
     /// Hash indexes for equality lookups (core/KDSTableIndex_p.h): built by the first lookup of a
-    /// field, updated by an append, an insert or a removal of one row (noteRowInserted,
-    /// noteRowRemoved), dropped by every other change of the rows (dropIndexes) and by every write of
-    /// the field (noteFieldWritten), so that no lookup answers an older state. Made on first use, also
+    /// field, updated by an append, an insert, a removal or a move of one row (noteRowInserted,
+    /// noteRowRemoved, noteRowMoved), dropped by every other change of the rows (dropIndexes) and by
+    /// every write of the field (noteFieldWritten), so that no lookup answers an older state. Made on first use, also
     /// by readers of a shared read-only table at once.
     TableIndexes &lookupIndexes() const;
     /// Change stamps (KDSTable::rowsStamp, fieldStamp), moved by the journal's entry points and reverts
@@ -179,10 +180,12 @@ struct TableData : QEnableSharedFromThis<TableData>
     void insertRow(int position, const RecordPtr &record);
     RecordPtr takeRow(int position);
     void moveRow(int from, int to);
+    /// Moves a row within `rows` and nothing else (the journal's revert and moveRow share it).
+    void shiftRow(int from, int to);
     /// Puts the rows into a new order (a permutation of the current rows, as sorting makes).
     void reorderRows(const QVector<RecordPtr> &newOrder);
     void clearRows();
-    /// Every other row change calls this (moves, sorts, clears), the journal's reverts included.
+    /// Every other row change calls this (sorts, clears), the journal's reverts included.
     void dropIndexes()
     {
         if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
@@ -194,7 +197,13 @@ struct TableData : QEnableSharedFromThis<TableData>
         if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
             indexes->rowInserted(*this, position);
     }
-    /// The row about to be taken out of the position, the journal's reverts included.
+    /// A row moved to the position, the journal's reverts included.
+    void noteRowMoved(int position)
+    {
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
+            indexes->rowMoved(*this, position);
+    }
+    /// The row that was taken out of the position, the journal's reverts included.
     void noteRowRemoved(const RecordData &row, int position)
     {
         if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))

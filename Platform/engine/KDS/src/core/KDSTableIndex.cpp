@@ -114,10 +114,19 @@ private:
 };
 
 // How many row changes an index takes in with no lookup reading it in between, before it is dropped
-// instead: each costs a pass over the index's positions, so that a run of removals or insertions
-// (deleting many rows one by one, cancelling many inserts) would otherwise cost a pass per row, far
-// more than building the index once when it is next needed.
+// instead: each costs a walk over the rows of its key, so that a run of removals or insertions of
+// a key many rows share (deleting many rows one by one, cancelling many inserts) would otherwise cost
+// a walk per row, more than building the index once when it is next needed.
 const int c_nUnreadChanges = 16;
+
+// Appends cost no walk, so an index takes in many more of them before it goes: an eighth of its rows
+// (at least 16), so that building it again when a lookup comes is paid for by the appends it spared,
+// while a table that only grows and is no longer looked up (the bid's detail tables once the merge
+// finds their rows by itself) stops keeping an index nobody reads.
+bool keepsUnreadAppends(int unread, int rowCount)
+{
+    return unread <= qMax(c_nUnreadChanges, rowCount / 8);
+}
 
 } // namespace
 
@@ -125,16 +134,20 @@ struct FieldIndex
 {
     int field = -1;
     TableIndexes::Space space = TableIndexes::Values;
-    int rowCount = 0;            // the rows filed, the table's first ones
+    int rowCount = 0;            // the rows filed: the table's rows
     BucketMap<QString> texts;    // rows holding a text, by the text
     BucketMap<double> numbers;   // rows holding a number or a boolean (as 0 or 1), by the number
     // the rows holding one key, by the bucket numbers the maps give: the first and the last of them
-    // (by position, -1 for none), and how many there are
+    // in table order (slots, -1 for none), and how many there are
     std::vector<int> heads;
     std::vector<int> tails;
     std::vector<int> counts;
     int emptyBuckets = 0;  // buckets whose rows all went
-    std::vector<int> next; // by position: the next row of the same bucket, -1 after the last
+    // by slot: the row filed there (null for a free slot) and the slot of the next row of the same
+    // bucket in table order (-1 after the last). A row with no key takes no slot.
+    std::vector<RecordData *> rows;
+    std::vector<int> next;
+    std::vector<int> freeSlots;
     bool hasTexts = false;
     bool hasBooleans = false;
 };
@@ -187,6 +200,30 @@ struct RowKey
 RowKey keyOf(FieldIndex &index, const RecordData &row)
 {
     RowKey key;
+    // the usual cells read without a QVariant, keyed as fromVariant would key them
+    if (index.space == TableIndexes::Values && index.field != row.schema->primaryKeyIndex) {
+        const FieldCell *cell = row.cellAt(index.field);
+        if (!cell)
+            return key; // null: equal to nothing
+        if (const QString *text = cell->stringData()) {
+            if (!text->isNull()) {
+                index.hasTexts = true;
+                key.kind = RowKey::Text;
+                key.text = *text;
+            }
+            return key;
+        }
+        if (const int *number = cell->intData()) {
+            key.kind = RowKey::Number;
+            key.number = numberKey(double(*number));
+            return key;
+        }
+        if (const double *number = cell->doubleData()) {
+            key.kind = RowKey::Number;
+            key.number = numberKey(*number);
+            return key;
+        }
+    }
     const ExprValue value = ExprValue::fromVariant(readValue(row, index.field));
     const bool values = index.space == TableIndexes::Values;
     switch (value.type) {
@@ -248,118 +285,186 @@ int findBucket(const FieldIndex &index, const RowKey &key)
     return -1;
 }
 
-// Puts the position into the bucket's chain where table order puts it; the position's own link is -1.
-void link(FieldIndex &index, int bucket, int position)
+quint32 labelAt(const FieldIndex &index, int slot)
 {
+    return index.rows[size_t(slot)]->orderLabel;
+}
+
+// Puts the row into the bucket's chain where its order label puts it: at the end for a row that
+// follows every row filed (a build, an append), else after the last row labelled below it.
+void link(FieldIndex &index, int bucket, RecordData *row, bool last)
+{
+    int slot = -1;
+    if (index.freeSlots.empty()) {
+        slot = int(index.rows.size());
+        index.rows.push_back(row);
+        index.next.push_back(-1);
+    } else {
+        slot = index.freeSlots.back();
+        index.freeSlots.pop_back();
+        index.rows[size_t(slot)] = row;
+        index.next[size_t(slot)] = -1;
+    }
     int *next = index.next.data();
     int &head = index.heads[size_t(bucket)];
     int &tail = index.tails[size_t(bucket)];
     if (index.counts[size_t(bucket)]++ == 0) {
-        head = position;
-        tail = position;
-    } else if (position > tail) {
-        next[tail] = position;
-        tail = position;
-    } else if (position < head) {
-        next[position] = head;
-        head = position;
+        head = slot;
+        tail = slot;
+        return;
+    }
+    const quint32 label = row->orderLabel;
+    if (last || label > labelAt(index, tail)) {
+        next[tail] = slot;
+        tail = slot;
+    } else if (label < labelAt(index, head)) {
+        next[slot] = head;
+        head = slot;
     } else {
         int at = head;
-        while (next[at] >= 0 && next[at] < position)
+        while (next[at] >= 0 && labelAt(index, next[at]) < label)
             at = next[at];
-        next[position] = next[at];
-        next[at] = position;
+        next[slot] = next[at];
+        next[at] = slot;
     }
 }
 
-void fileRow(FieldIndex &index, const RecordData &row, int position)
+void fileRow(FieldIndex &index, RecordData &row, bool last)
 {
     const int bucket = bucketFor(index, keyOf(index, row));
     if (bucket >= 0)
-        link(index, bucket, position);
+        link(index, bucket, &row, last);
 }
 
-// Moves every position at or after `from` by `by` places; -1 (no row) stays. The blocks of a fixed
-// length let the compiler make vector code of the loop at -O2 too (its cheapest cost model vectorises
-// only loops that need no scalar remainder): a row change costs a few passes at memory speed.
-void shiftPositions(std::vector<int> *positions, int from, int by)
+// Takes the row out of its bucket's chain. Answers false when the index did not hold the row where
+// its value files it, or holds too many empty buckets: the caller then drops the index.
+bool unfileRow(FieldIndex &index, const RecordData &row)
 {
-    int *p = positions->data();
-    const size_t n = positions->size();
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        for (size_t k = i; k < i + 16; ++k)
-            p[k] += p[k] >= from ? by : 0;
-    }
-    for (; i < n; ++i)
-        p[i] += p[i] >= from ? by : 0;
-}
-
-// Files the row that follows the rows the index holds.
-void appendRow(FieldIndex &index, const RecordData &row)
-{
-    const int position = index.rowCount++;
-    index.next.push_back(-1);
-    fileRow(index, row, position);
-}
-
-// Files a row put in at the position: the rows from there on move one place up.
-void insertRow(FieldIndex &index, const RecordData &row, int position)
-{
-    ++index.rowCount;
-    index.next.insert(index.next.begin() + position, -1);
-    shiftPositions(&index.next, position, 1);
-    shiftPositions(&index.heads, position, 1);
-    shiftPositions(&index.tails, position, 1);
-    fileRow(index, row, position);
-}
-
-// Takes out the row that was at the position: the rows after it move one place down. Answers false
-// when the index did not hold the row where its value files it, or holds too many empty buckets:
-// the caller then drops the index.
-bool removeRow(FieldIndex &index, const RecordData &row, int position)
-{
-    const int bucket = findBucket(index, keyOf(index, row));
+    const RowKey key = keyOf(index, row);
+    if (key.kind == RowKey::None)
+        return true; // filed nowhere
+    const int bucket = findBucket(index, key);
+    if (bucket < 0 || index.counts[size_t(bucket)] == 0)
+        return false;
     int *next = index.next.data();
-    const int after = next[position];
-    if (bucket >= 0 && index.counts[size_t(bucket)] > 0) {
-        int &head = index.heads[size_t(bucket)];
-        int &tail = index.tails[size_t(bucket)];
-        int before = -1;
-        if (head != position) {
-            // the row before it in its chain: a walk over the rows of the key up to it
-            before = head;
-            while (before >= 0 && next[before] != position)
-                before = next[before];
-            if (before < 0)
-                return false; // not filed where its value files it
-            next[before] = after;
-        } else {
-            head = after;
-        }
-        if (tail == position)
-            tail = before;
-        if (--index.counts[size_t(bucket)] == 0)
-            ++index.emptyBuckets;
-    } else if (after >= 0) {
-        return false; // linked, though its value files it nowhere
+    int &head = index.heads[size_t(bucket)];
+    int &tail = index.tails[size_t(bucket)];
+    // a walk over the rows of the key up to it
+    int before = -1;
+    int at = head;
+    while (at >= 0 && index.rows[size_t(at)] != &row) {
+        before = at;
+        at = next[at];
     }
-    --index.rowCount;
-    index.next.erase(index.next.begin() + position);
-    shiftPositions(&index.next, position + 1, -1);
-    shiftPositions(&index.heads, position + 1, -1);
-    shiftPositions(&index.tails, position + 1, -1);
+    if (at < 0)
+        return false; // not filed where its value files it
+    if (before >= 0)
+        next[before] = next[at];
+    else
+        head = next[at];
+    if (tail == at)
+        tail = before;
+    index.rows[size_t(at)] = nullptr;
+    next[at] = -1;
+    index.freeSlots.push_back(at);
+    if (--index.counts[size_t(bucket)] == 0)
+        ++index.emptyBuckets;
+    return true;
+}
+
+bool fewEmptyBuckets(const FieldIndex &index)
+{
     return size_t(index.emptyBuckets) <= size_t(index.rowCount) + 64;
 }
 
-std::shared_ptr<FieldIndex> build(const TableData &table, int field, TableIndexes::Space space)
+// ---- order labels ---------------------------------------------------------------------------------
+
+constexpr quint64 c_nLabelEnd = quint64(1) << 32; // above every label; 0 lies below every label
+constexpr quint32 c_nAppendStep = 1u << 12;       // what an appended row leaves above the last label
+
+// The distance between the labels of a table labelled afresh: its rows spread evenly over the lower
+// half of the label space, so that appends find room.
+quint64 labelStep(const TableData &table)
+{
+    const quint64 n = quint64(table.rows.size());
+    return qMax<quint64>(1, (n + 1 <= (c_nLabelEnd >> 1) ? (c_nLabelEnd >> 1) : c_nLabelEnd) / (n + 1));
+}
+
+void labelAll(const TableData &table)
+{
+    const quint64 step = labelStep(table);
+    quint64 label = 0;
+    for (const auto &row : table.rows) {
+        label += step;
+        row->orderLabel = quint32(label);
+    }
+}
+
+// The label below the row at the position (0 before the first) and above it (c_nLabelEnd after the last).
+quint64 labelBelow(const TableData &table, int position)
+{
+    return position > 0 ? table.rows.at(position - 1)->orderLabel : 0;
+}
+quint64 labelAbove(const TableData &table, int position)
+{
+    return position + 1 < table.rows.size() ? table.rows.at(position + 1)->orderLabel : c_nLabelEnd;
+}
+
+// Gives the row at the position a label between its neighbours'. Where they leave no room, the
+// smallest window of neighbours around it (doubling) whose labels leave at least 1.5^level between
+// rows is labelled evenly; a wider window needs wider gaps, so that the rows spread there take many
+// more insertions before they must be spread again, and the cost per insertion stays small
+// (amortised, a few times the logarithm of the table's size). Past every window, the whole table.
+void labelRow(const TableData &table, int position)
+{
+    const quint64 low = labelBelow(table, position);
+    const quint64 high = labelAbove(table, position);
+    RecordData &row = *table.rows.at(position);
+    if (high == c_nLabelEnd && c_nLabelEnd - low > c_nAppendStep * quint64(2)) {
+        row.orderLabel = quint32(low + c_nAppendStep);
+        return;
+    }
+    if (high - low >= 2) {
+        row.orderLabel = quint32(low + (high - low) / 2);
+        return;
+    }
+    const int count = table.rows.size();
+    double gap = 1.5;
+    for (int half = 1; half < count; half *= 2, gap *= 1.5) {
+        const int first = qMax(0, position - half);
+        const int last = qMin(count - 1, position + half);
+        const quint64 from = labelBelow(table, first);
+        const quint64 to = labelAbove(table, last);
+        const quint64 rows = quint64(last - first + 1);
+        if (double(to - from) / double(rows + 1) < gap)
+            continue;
+        const quint64 step = (to - from) / (rows + 1);
+        quint64 label = from;
+        for (int i = first; i <= last; ++i) {
+            label += step;
+            table.rows.at(i)->orderLabel = quint32(label);
+        }
+        return;
+    }
+    labelAll(table);
+}
+
+// Files every row; with `label`, labels them afresh on the way (one pass over the rows, not two).
+std::shared_ptr<FieldIndex> build(const TableData &table, int field, TableIndexes::Space space, bool label)
 {
     auto index = std::make_shared<FieldIndex>();
     index->field = field;
     index->space = space;
-    index->next.reserve(static_cast<size_t>(table.rows.size()));
-    for (const auto &row : table.rows)
-        appendRow(*index, *row);
+    const quint64 step = label ? labelStep(table) : 0;
+    quint64 next = 0;
+    for (const auto &row : table.rows) {
+        if (label) {
+            next += step;
+            row->orderLabel = quint32(next);
+        }
+        fileRow(*index, *row, true);
+    }
+    index->rowCount = table.rows.size();
     return index;
 }
 
@@ -385,12 +490,31 @@ std::shared_ptr<const FieldIndex> TableIndexes::get(const TableData &table, int 
     const auto kept = m_fields.find(key);
     if (kept != m_fields.end() && kept->index->rowCount == table.rows.size()) {
         kept->unread = 0;
+        kept->unreadAppends = 0;
         return kept->index;
     }
-    std::shared_ptr<FieldIndex> index = build(table, field, space);
-    m_fields.insert(key, Kept{index, 0});
-    m_any.store(true, std::memory_order_relaxed);
+    // with no index kept, the labels were not kept either; with one, every row change kept them
+    std::shared_ptr<FieldIndex> index = build(table, field, space, m_fields.isEmpty());
+    m_fields.insert(key, Kept{index, 0, 0});
+    m_any.store(true, std::memory_order_release);
     return index;
+}
+
+int TableIndexes::positionOf(const TableData &table, const RecordData &row) const
+{
+    if (!m_any.load(std::memory_order_acquire))
+        return -1;
+    const auto &rows = table.rows;
+    int low = 0;
+    int high = rows.size();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (rows.at(middle)->orderLabel < row.orderLabel)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < rows.size() && rows.at(low).data() == &row ? low : -1;
 }
 
 void TableIndexes::drop(int field)
@@ -402,44 +526,37 @@ void TableIndexes::drop(int field)
         m_fields.remove(field * 2 + int(Values));
         m_fields.remove(field * 2 + int(NumericTexts));
     }
-    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+    m_any.store(!m_fields.isEmpty(), std::memory_order_release);
 }
 
 void TableIndexes::extend(const TableData &table)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto it = m_fields.begin(); it != m_fields.end();) {
-        // an index that a lookup still walks is left as it is, and dropped
-        FieldIndex &index = *it->index;
-        if (it->index.use_count() == 1 && index.rowCount + 1 == table.rows.size()) {
-            appendRow(index, *table.rows.last());
-            ++it;
-        } else {
-            it = m_fields.erase(it);
-        }
-    }
-    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+    insert(table, table.rows.size() - 1);
 }
 
 void TableIndexes::insert(const TableData &table, int position)
 {
-    if (position == table.rows.size() - 1) {
-        extend(table);
-        return;
-    }
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto it = m_fields.begin(); it != m_fields.end();) {
-        // in place only where no lookup holds the index (see the header), and while lookups read it
-        FieldIndex &index = *it->index;
-        if (it->index.use_count() == 1 && index.rowCount + 1 == table.rows.size() && position >= 0
-            && position < index.rowCount && ++it->unread <= c_nUnreadChanges) {
-            insertRow(index, *table.rows.at(position), position);
-            ++it;
-        } else {
-            it = m_fields.erase(it);
+    if (position < 0 || position >= table.rows.size()) {
+        m_fields.clear();
+    } else {
+        const bool last = position == table.rows.size() - 1;
+        labelRow(table, position);
+        RecordData &row = *table.rows.at(position);
+        for (auto it = m_fields.begin(); it != m_fields.end();) {
+            // in place only where no lookup holds the index (see the header), and while lookups read it
+            FieldIndex &index = *it->index;
+            if (it->index.use_count() == 1 && index.rowCount + 1 == table.rows.size()
+                && (last ? keepsUnreadAppends(++it->unreadAppends, index.rowCount) : ++it->unread <= c_nUnreadChanges)) {
+                fileRow(index, row, last);
+                ++index.rowCount;
+                ++it;
+            } else {
+                it = m_fields.erase(it);
+            }
         }
     }
-    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+    m_any.store(!m_fields.isEmpty(), std::memory_order_release);
 }
 
 void TableIndexes::remove(const TableData &table, const RecordData &row, int position)
@@ -448,13 +565,38 @@ void TableIndexes::remove(const TableData &table, const RecordData &row, int pos
     for (auto it = m_fields.begin(); it != m_fields.end();) {
         FieldIndex &index = *it->index;
         if (it->index.use_count() == 1 && index.rowCount == table.rows.size() + 1 && position >= 0
-            && position < index.rowCount && ++it->unread <= c_nUnreadChanges && removeRow(index, row, position)) {
+            && position < index.rowCount && ++it->unread <= c_nUnreadChanges && unfileRow(index, row)
+            && (--index.rowCount, fewEmptyBuckets(index))) {
             ++it;
         } else {
             it = m_fields.erase(it);
         }
     }
-    m_any.store(!m_fields.isEmpty(), std::memory_order_relaxed);
+    m_any.store(!m_fields.isEmpty(), std::memory_order_release);
+}
+
+void TableIndexes::move(const TableData &table, int position)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (position < 0 || position >= table.rows.size()) {
+        m_fields.clear();
+    } else {
+        RecordData &row = *table.rows.at(position);
+        // out of every chain by the label it had, in again by its new one
+        for (auto it = m_fields.begin(); it != m_fields.end();) {
+            FieldIndex &index = *it->index;
+            if (it->index.use_count() == 1 && index.rowCount == table.rows.size()
+                && ++it->unread <= c_nUnreadChanges && unfileRow(index, row)) {
+                ++it;
+            } else {
+                it = m_fields.erase(it);
+            }
+        }
+        labelRow(table, position);
+        for (auto &kept : m_fields)
+            fileRow(*kept.index, row, false);
+    }
+    m_any.store(!m_fields.isEmpty(), std::memory_order_release);
 }
 
 int EqualRows::count() const
@@ -482,20 +624,27 @@ RecordData *EqualRows::next(const TableData &table)
         m_single = nullptr;
         return row;
     }
+    if (m_from >= table.rows.size())
+        return nullptr;
     for (;;) {
-        // the chains hold different rows: the lower position comes first
+        // the chains hold different rows: the one labelled lower comes first in the table
         Chain *lowest = nullptr;
+        RecordData *lowestRow = nullptr;
         for (int i = 0; i < m_chainCount; ++i) {
             Chain &chain = m_chains[i];
-            if (chain.at >= 0 && (!lowest || chain.at < lowest->at))
+            if (chain.at < 0)
+                continue;
+            RecordData *row = chain.index->rows[size_t(chain.at)];
+            if (!lowest || row->orderLabel < lowestRow->orderLabel) {
                 lowest = &chain;
+                lowestRow = row;
+            }
         }
         if (!lowest)
             return nullptr;
-        const int at = lowest->at;
-        lowest->at = lowest->index->next[static_cast<size_t>(at)];
-        if (at >= m_from && at < table.rows.size())
-            return table.rows.at(at).data();
+        lowest->at = lowest->index->next[size_t(lowest->at)];
+        if (m_from == 0 || lowestRow->orderLabel >= m_fromLabel)
+            return lowestRow;
     }
 }
 
@@ -509,12 +658,16 @@ bool findEqualRows(const TableData &table, int field, const ExprValue &value, in
     rows->m_from = qMax(0, from);
     if (field >= 0 && field == table.schema->primaryKeyIndex)
         return findById(table, value, from, &rows->m_single);
-    if (!indexable(table, field))
+    // a table of a few rows (the usual nested table) is read faster than an index is made and kept
+    if (!indexable(table, field) || table.rows.size() < IdIndex::c_nScanned)
         return false;
     if (!value.isScalar())
         return true; // a comparison with null is false
     TableIndexes &indexes = table.lookupIndexes();
     const std::shared_ptr<const FieldIndex> values = indexes.get(table, field, TableIndexes::Values);
+    // read once the index is there, so that the labels are those the index was filed by
+    if (rows->m_from > 0 && rows->m_from < table.rows.size())
+        rows->m_fromLabel = table.rows.at(rows->m_from)->orderLabel;
     switch (value.type) {
     case ExprValue::Text: {
         // a boolean word equals the booleans it names, which the index keeps as numbers

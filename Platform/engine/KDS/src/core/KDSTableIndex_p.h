@@ -2,18 +2,29 @@
 
 // Hash indexes for equality lookups: locate, an equality term of a filter or condition, and
 // KDSIndexFile::lookup. A table builds the index of a field on the first lookup that needs it, whether
-// or not its schema declares one. A row appended, inserted or removed is filed into (or taken out of)
-// the indexes the table has built; a move, a sort, a clear and every write of the field drop them, so
-// that no lookup answers an older state. The index keys each row by its value as the "=" of the
-// expression language sees it (docs/engine.md), so that it finds exactly the rows a pass over the table
-// would find, in table order. Where a comparison is not a plain equality of stored values (an
-// expression field, a null expression, a nested table) the lookup says so and the caller scans.
+// or not its schema declares one. A row appended, inserted, removed or moved is filed into (or taken
+// out of, or moved within) the indexes the table has built; a sort, a clear and every write of the
+// field drop them, so that no lookup answers an older state. The index keys each row by its value as
+// the "=" of the expression language sees it (docs/engine.md), so that it finds exactly the rows a pass
+// over the table would find, in table order. Where a comparison is not a plain equality of stored
+// values (an expression field, a null expression, a nested table) the lookup says so and the caller
+// scans.
+//
+// The indexes hold rows, not positions: a row put in or taken out in the middle of a large table would
+// otherwise move every later position. Table order is told by an order label each row carries
+// (RecordData::orderLabel), rising along the table while the table has an index: a row put in between
+// two others takes a label between theirs, and where there is no room the labels of a few neighbours
+// are spread again (the window doubles until its labels leave gaps wide enough), so that a change
+// costs what the rows of its key cost, not what the table holds. While the table has no index the
+// labels are not kept; the first index to be built labels every row.
 //
 // Threads: a model is changed by one thread at a time, but a read-only model may be read by several
 // (the wizard configuration, by the conversion workers). Building and finding an index therefore
 // takes the table's lock; a built index is read outside the lock and not changed while anyone but the
 // table holds it: a row change updates an index in place only when the table's reference is the only
 // one (every other is taken under the lock, so no lookup can be walking it), and drops it otherwise.
+// Labels are written under the lock by the build that finds no index (so no lookup reads them then)
+// and by row changes, which no reader meets.
 
 #include <QHash>
 
@@ -59,6 +70,14 @@ public:
         if (m_any.load(std::memory_order_relaxed))
             remove(table, row, position);
     }
+    /// A row moved to the position calls this, once it is there.
+    void rowMoved(const TableData &table, int position)
+    {
+        if (m_any.load(std::memory_order_relaxed))
+            move(table, position);
+    }
+    /// The row's position found by its order label, while the table keeps labels; -1 otherwise.
+    int positionOf(const TableData &table, const RecordData &row) const;
     /// Every other change of the table's rows (which rows, or their order) calls this.
     void dropAll()
     {
@@ -79,17 +98,21 @@ private:
     struct Kept
     {
         std::shared_ptr<FieldIndex> index;
-        int unread = 0; // the row changes it took in since the last lookup that read it
+        int unread = 0;        // the row changes in the middle it took in since the last lookup that read it
+        int unreadAppends = 0; // the appends it took in since then
     };
 
     void drop(int field);
     void extend(const TableData &table);
     void insert(const TableData &table, int position);
     void remove(const TableData &table, const RecordData &row, int position);
+    void move(const TableData &table, int position);
 
     std::mutex m_mutex;
     QHash<int, Kept> m_fields;      // by field * 2 + space; guarded by m_mutex
-    std::atomic<bool> m_any{false}; // whether m_fields holds anything
+    // whether m_fields holds anything, and so whether the rows' order labels are kept; set with release
+    // after a build labelled the rows, so that a reader who sees it sees the labels
+    std::atomic<bool> m_any{false};
 };
 
 /// The rows of one equality lookup, walked in table order.
@@ -106,7 +129,7 @@ private:
     struct Chain
     {
         std::shared_ptr<const FieldIndex> index;
-        int at = -1;
+        int at = -1; // a slot of the index
         int count = 0;
     };
     void add(const std::shared_ptr<const FieldIndex> &index, int first, int count);
@@ -115,6 +138,7 @@ private:
     int m_chainCount = 0;
     RecordData *m_single = nullptr; // a lookup by the primary key: the one row with the id
     int m_from = 0;
+    quint32 m_fromLabel = 0; // the order label of the row at m_from: rows labelled below it come before
 };
 
 /// The rows at or after position `from` whose field equals the value as "=" compares them (a null

@@ -105,9 +105,9 @@ void revertMove(JournalEntry &e)
     TableData &table = *e.table;
     if (e.record->table == &table) {
         const int target = qBound(0, e.a, table.rows.size() - 1);
-        table.dropIndexes();
-        table.rows.move(positionOf(table, *e.record, e.b), target);
+        table.shiftRow(positionOf(table, *e.record, e.b), target);
         e.record->positionHint = target;
+        table.noteRowMoved(target);
     }
     std::swap(e.a, e.b);
 }
