@@ -5,6 +5,7 @@
 // written here.
 
 #include "InstallTemplates.h"
+#include "OldProjects.h"
 #include "SampleProjects.h"
 #include "VNOException.h"
 #include "VNOFileUtils.h"
@@ -27,10 +28,14 @@ int main(int argc, char *argv[])
     try {
         makedata::writeInstallTemplates(root);
         // the samples are written whole, so that nothing stale stays behind
-        for (const QString &sample : {QStringLiteral("samples/measurement/"), QStringLiteral("samples/pricing/")})
+        for (const QString &sample : {QStringLiteral("samples/measurement/"), QStringLiteral("samples/pricing/"),
+                                      QStringLiteral("samples/old-measurement/")})
             QDir(root + sample).removeRecursively();
         makedata::writeMeasurementSample(root + QStringLiteral("samples/measurement/"));
         makedata::writePricingSample(root + QStringLiteral("samples/pricing/"));
+        // the same project as an older program wrote it, made from the one just written
+        makedata::writeOldMeasurementSample(root + QStringLiteral("samples/measurement/"),
+                                            root + QStringLiteral("samples/old-measurement/"));
     } catch (const VNOException &e) {
         err << "tkw_make_data: " << e.getMessage() << '\n';
         return 1;

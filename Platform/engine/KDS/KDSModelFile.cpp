@@ -186,6 +186,39 @@ KDSModelFile::SyncCall KDSModelFile::setSyncCall(SyncCall call)
     return g_sync.exchange(call ? call : &defaultSync);
 }
 
+namespace {
+
+// The top-level "version" member of a JSON model text, found in the text's start as the engine
+// writes it (before "databases"); false for anything else, which the caller loads whole.
+bool versionFromJsonHead(const QByteArray &head, QString &version)
+{
+    const int databases = head.indexOf("\"databases\"");
+    const int key = head.indexOf("\"version\"");
+    const int second = key < 0 ? -1 : head.indexOf("\"version\"", key + 1);
+    // an escape or a second "version" before the databases could make the loader read another
+    // member than this scan: such a text is loaded whole
+    if (key < 0 || databases < 0 || key > databases || head.trimmed().left(1) != "{"
+        || head.left(databases).contains('\\') || (second >= 0 && second < databases))
+        return false;
+    int i = key + 9;
+    while (i < head.size() && (head.at(i) == ' ' || head.at(i) == '\t' || head.at(i) == '\r' || head.at(i) == '\n'))
+        ++i;
+    if (i >= head.size() || head.at(i) != ':')
+        return false;
+    ++i;
+    while (i < head.size() && (head.at(i) == ' ' || head.at(i) == '\t' || head.at(i) == '\r' || head.at(i) == '\n'))
+        ++i;
+    if (i >= head.size() || head.at(i) != '"')
+        return false;
+    const int end = head.indexOf('"', i + 1);
+    if (end < 0 || head.mid(i + 1, end - i - 1).contains('\\'))
+        return false;
+    version = QString::fromUtf8(head.mid(i + 1, end - i - 1));
+    return true;
+}
+
+} // namespace
+
 QString KDSModelFile::readVersion(const QString &path)
 {
     const QString file = normalizePath(path);
@@ -195,8 +228,12 @@ QString KDSModelFile::readVersion(const QString &path)
     if (!in.open(QIODevice::ReadOnly))
         cannotRead(file, QFileInfo::exists(file) ? in.errorString() : QStringLiteral("the file does not exist"));
     const QByteArray head = in.read(kdsp::BinaryModelFormat::c_nHeaderSize + 4);
-    if (!kdsp::BinaryModelFormat::detect(head))
+    if (!kdsp::BinaryModelFormat::detect(head)) {
+        QString version;
+        if (versionFromJsonHead(head + in.read(4096), version))
+            return version;
         return load(file).version();
+    }
     if (head.size() < kdsp::BinaryModelFormat::c_nHeaderSize + 4)
         cannotRead(file, QStringLiteral("the file ends inside its header"));
     const auto *p = reinterpret_cast<const uchar *>(head.constData()) + kdsp::BinaryModelFormat::c_nHeaderSize;

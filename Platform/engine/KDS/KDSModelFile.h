@@ -21,7 +21,8 @@ public:
     /// that killed saves of this file left beside it first (docs/model-files.md).
     static KDSModel load(const QString &path);
     /// The version text of the model in the file (KDSModel::version) without building the model: a
-    /// binary file is read only as far as its version; a JSON text is read whole. Throws
+    /// binary file is read only as far as its version, a JSON text as far as its top-level
+    /// "version" member where the engine writes it (else it is loaded whole). Throws
     /// KDSException naming the file when it cannot be read or its start is malformed. The body of a
     /// binary file is not checked: load refuses a damaged one.
     static QString readVersion(const QString &path);

@@ -14,6 +14,6 @@ bool PRXMeasureItemUtils::isQuantifiableBill(const KDSRecord &bill)
 
 bool PRXMeasureItemUtils::isMesNormMeasureItem(const KDSRecord &bill)
 {
-    Q_UNUSED(bill)
-    return true;
+    const auto &hook = PlatformHooks::instance().isMesNormMeasureItem;
+    return hook ? hook(bill) : true;
 }

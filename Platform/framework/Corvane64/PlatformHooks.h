@@ -29,6 +29,7 @@ public:
     void reset();
 
     std::function<bool(const KDSRecord &bill)> isQuantifiableBill;
+    std::function<bool(const KDSRecord &bill)> isMesNormMeasureItem;
     std::function<bool(const KDSRecord &bill, const KDSIndexFile &normItemIndex)> isSpecialBillItem;
     std::function<bool(const KDSRecord &bill)> isBQContainsCZYSGRHJ;
     std::function<bool(const KDSRecord &record)> isNormEidtUnitExpr;

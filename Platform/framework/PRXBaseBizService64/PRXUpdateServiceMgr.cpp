@@ -29,7 +29,6 @@ struct UpgradeFile
     int jobID;
     QString fileName;
     int updateType;
-    QString classificationID;
 };
 
 /// An upgraded model waiting to be saved, with the service whose hash writes its save confirms.
@@ -46,13 +45,13 @@ std::vector<UpgradeFile> filesOf(IPRXBidDataProvider *bid)
     std::vector<UpgradeFile> files;
     for (int i = 0; i < bid->getJobCount(); ++i) {
         const IPRXJobFileInfo *info = bid->getJobFileInfos(i);
-        files.push_back({info->getJobID(), info->getPRXFile(), 1, bid->getNodeClassificationID(i)});
+        files.push_back({info->getJobID(), info->getPRXFile(), 1});
     }
     if (!bid->getBidEditorFile().isEmpty())
-        files.push_back({-1, bid->getBidEditorFile(), 5, QString()});
+        files.push_back({-1, bid->getBidEditorFile(), 5});
     for (int i = 0; i < bid->getBuildingEditorCount(); ++i) {
         const IPRXJobFileInfo *info = bid->getBuildingEditorFileInfos(i);
-        files.push_back({info->getJobID(), info->getPRXFile(), 4, QString()});
+        files.push_back({info->getJobID(), info->getPRXFile(), 4});
     }
     return files;
 }
@@ -128,7 +127,6 @@ bool PRXUpdateServiceMgr::runUpdate()
                 continue;
             auto provider = std::make_unique<PRXJobDataProvider>(file.fileName, false, file.jobID);
             provider->setPassWord(bid->getPassWord());
-            provider->setClassificationID(file.classificationID);
             std::unique_ptr<PRXNewJobUpdateService> jobService(
                 bidService->createNewJobUpdateService(m_context, provider.get(), m_plugins));
             if (!jobService)

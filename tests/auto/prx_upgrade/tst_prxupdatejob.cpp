@@ -6,12 +6,17 @@
 #include "KDSException.h"
 #include "KDSField.h"
 #include "KDSModelFile.h"
+#include "PRXAfterJobUpdateOnNonActualEstiPlugin.h"
 #include "PRXException.h"
 #include "PRXJobDataProvider.h"
 #include "PRXNameConsts.h"
 #include "PRXNewJobUpdateService.h"
 #include "PRXProgramVersion.h"
 #include "PRXUpdateNewJobModelHandler.h"
+#include "PlatformTrace.h"
+#include "TKWAndNEBAfterUpdateFuncDataInLoadPlugin.h"
+#include "TKWAndNEBBeforeUpdateInLoadPlugin.h"
+#include "TKWAndNEBBeforeUpdatePlugin.h"
 #include "TestModels.h"
 
 #include <QFile>
@@ -216,6 +221,20 @@ private:
     QStringList *m_log;
 };
 
+// The estimate-style plug-in as a product derives it: its callback collects the records.
+class EstiPlugin : public PRXAfterJobUpdateOnNonActualEstiPlugin
+{
+public:
+    QList<int> visited;
+    void doAfterJobUpdate(IPRXJobDataProvider *provider, KDSModel jobModel) override
+    {
+        doChangeEstiStyle(provider, jobModel, QStringLiteral("JL_ContractOrgRate"));
+    }
+
+protected:
+    void setCurPeriodInputAmount(KDSRecord record) override { visited << record.id(); }
+};
+
 struct JobFile
 {
     QTemporaryDir dir;
@@ -245,6 +264,7 @@ private Q_SLOTS:
     void failedLoadPutsTheHashBack();
     void missingTemplateRefuses();
     void copyModelDataKeepsTemplateContent();
+    void pluginBases();
 };
 
 // The old data land in the template by table and field name: ids, nested period rows, expressions
@@ -388,6 +408,40 @@ void TestPrxUpdateJob::copyModelDataKeepsTemplateContent()
     QCOMPARE(bills.record(2).asString(QStringLiteral("Code")), QStringLiteral("B33"));
     // the old model is only read
     QCOMPARE(old.findTable(dbnBusinessDB, c_sBills).recordCount(), 3);
+}
+
+// The no-op bases record their calls; the estimate-style base visits the measure items that carry
+// the field.
+void TestPrxUpdateJob::pluginBases()
+{
+    PlatformTrace::clear();
+    const KDSModel old = oldJob();
+    TKWAndNEBBeforeUpdatePlugin before;
+    before.doBeforeUpdate(nullptr, old, KDSModel(), 52300);
+    TKWAndNEBBeforeUpdateInLoadPlugin inLoad;
+    inLoad.doBeforeUpdateInload(nullptr, old, KDSModel(), 52300);
+    TKWAndNEBAfterUpdateFuncDataInLoadPlugin funcData;
+    funcData.doAfterUpdateFuncDataInload(nullptr, old, KDSModel(), -1);
+    QCOMPARE(PlatformTrace::entries(),
+             (QStringList{QStringLiteral("TKWAndNEBBeforeUpdatePlugin::doBeforeUpdate(model 5.2300.2.527, null, 52300)"),
+                          QStringLiteral("TKWAndNEBBeforeUpdateInLoadPlugin::doBeforeUpdateInload(model 5.2300.2.527, null, 52300)"),
+                          QStringLiteral("TKWAndNEBAfterUpdateFuncDataInLoadPlugin::doAfterUpdateFuncDataInload(model 5.2300.2.527, null, -1)")}));
+
+    KDSModel job = KDSModel::create();
+    KDSTable measures = addTable(job.addDatabase(dbnBusinessDB), ptnCSXMMeasureItem, QStringLiteral("MeasureItemID:i JL_ContractOrgRate:f"));
+    for (int id : {4, 5, 6}) {
+        KDSRecord row = measures.newRecord();
+        row.setID(id);
+        if (id != 5)
+            row.setValue(QStringLiteral("JL_ContractOrgRate"), 1.5);
+        measures.append(row);
+    }
+    EstiPlugin esti;
+    esti.doAfterJobUpdate(nullptr, job);
+    QCOMPARE(esti.visited, (QList<int>{4, 6}));
+    EstiPlugin none;
+    none.doAfterJobUpdate(nullptr, oldJob()); // no measure items: nothing
+    QVERIFY(none.visited.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPrxUpdateJob)
