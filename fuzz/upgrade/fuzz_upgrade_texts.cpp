@@ -81,9 +81,15 @@ void fuzzPeriodText(const QString &text)
     }
 }
 
-void fuzzVersion(const QByteArray &bytes)
+const QString &scratchFile()
 {
     static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_upgrade_texts.%1.KDS").arg(::getpid());
+    return path;
+}
+
+void fuzzVersion(const QByteArray &bytes)
+{
+    const QString &path = scratchFile();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
@@ -96,14 +102,15 @@ void fuzzVersion(const QByteArray &bytes)
         loads = true;
     } catch (const KDSException &) {
     }
+    bool same = true;
     try {
-        const QString version = KDSModelFile::readVersion(path);
-        if (loads && version != loaded)
-            std::abort();
+        same = !loads || KDSModelFile::readVersion(path) == loaded;
     } catch (const KDSException &) {
-        if (loads)
-            std::abort();
+        same = !loads;
     }
+    QFile::remove(path);
+    if (!same)
+        std::abort();
 }
 
 } // namespace

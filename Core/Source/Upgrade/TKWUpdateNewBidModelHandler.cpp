@@ -118,6 +118,9 @@ void TKWUpdateNewBidModelHandler::migratePeriodDataOfBidNode(KDSModel newModel, 
                 periods.append(period);
             }
             const QString current = period.asString(fieldBidNodePeriodData());
+            // an empty rest holds no value: it makes its row, and adds no empty part to a row's text
+            if (pieces.at(1).isEmpty())
+                continue;
             if (current.isEmpty()) {
                 period.setValue(fieldBidNodePeriodData(), pieces.at(1));
             } else if (!current.split(QLatin1Char('|')).contains(pieces.at(1))) {

@@ -35,8 +35,9 @@ public:
     /// Nothing when either model is empty.
     void migratePeriodData();
     /// The old nodes' JL_PeriodData items into the nested period rows of the new nodes of the same
-    /// id (docs: period text). Items whose period id is no positive integer, malformed items and
-    /// parts a period row holds already are skipped, so a second run appends nothing.
+    /// id. Items whose period id is no positive integer and malformed items are skipped; an empty
+    /// rest makes its row but adds no empty part, and a part a row holds already is not appended
+    /// again, so a second run appends nothing.
     void migratePeriodDataOfBidNode(KDSModel newModel, KDSModel oldModel);
     /// The repair of period text written by the version "5.2300.2.527": items of keys starting
     /// with "0" and malformed items dropped, one value per key (the last), keys in text order, each

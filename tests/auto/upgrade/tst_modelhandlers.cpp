@@ -219,6 +219,7 @@ void TestModelHandlers::hashDecision_data()
     QTest::newRow("bid empty stored and expected") << "bid" << "" << "Unknown" << false << "" << 1;
     QTest::newRow("bid empty expected") << "bid" << "abc" << "Unknown" << false << "" << 1;
     QTest::newRow("bid classification from BidOption") << "bid" << "" << "" << false << c_sBidHash << 1;
+    QTest::newRow("bid BidOption without a row") << "bidnorow" << "abc" << "" << false << "" << 1;
     QTest::newRow("job same ignoring case") << "job" << c_sJobHash.toLower() << "DemoSeries" << true << c_sJobHash.toLower() << 0;
     QTest::newRow("job inside the contract") << "job" << "old" << "DemoSeries" << false << c_sJobHash << 1;
     QTest::newRow("job outside the contract") << "htw" << "old" << "DemoSeries" << false << c_sHTWJobHash << 1;
@@ -240,12 +241,15 @@ void TestModelHandlers::hashDecision()
     QFETCH(QString, storedAfter);
     QFETCH(int, writes);
 
-    if (kind == QLatin1String("bid")) {
+    if (kind.startsWith(QLatin1String("bid"))) {
         MemoryBidProvider provider;
         provider.store.hash = stored;
         provider.classification = classification;
         PRXNewBidUpdateService service(&m_context, &provider, nullptr);
-        service.setOldProjModel(oldBid(QString()));
+        KDSModel old = oldBid(QString());
+        if (kind == QLatin1String("bidnorow"))
+            old.findTable(dbnBusinessDB, ptnBidOption).clear();
+        service.setOldProjModel(old);
         TKWUpdateNewBidModelHandler handler(btBid, &m_wizard, &m_context, service.getBidClassificationConfig(), &provider,
                                             &service);
         QCOMPARE(handler.isSameModel(), same);
@@ -409,7 +413,9 @@ void TestModelHandlers::periodTextMigration_data()
     QTest::newRow("no comma skipped") << "3A;1|" << none << none << "";
     QTest::newRow("appended to a row's text") << "3,A;1|" << none << "3=Z;9" << "3=Z;9|A;1";
     QTest::newRow("empty text") << "" << none << none << "";
-    QTest::newRow("empty rest") << "3,|" << none << "3=Z;9" << "3=Z;9|";
+    QTest::newRow("empty rest") << "3,|" << none << "3=Z;9" << "3=Z;9";
+    QTest::newRow("empty rest makes its row") << "4,|" << none << none << "4=";
+    QTest::newRow("empty rest before a value") << "3,|3,z|" << none << none << "3=z";
     QTest::newRow("no version: not repaired") << "01,A;5|" << none << none << "1=A;5";
     QTest::newRow("other version: not repaired") << "01,A;5|" << "5.2300.2.528" << none << "1=A;5";
     QTest::newRow("repaired version") << "2,A;1|01,A;5|10,A;3|2,A;4|" << "5.2300.2.527" << none << "10=A;3 2=A;4";
