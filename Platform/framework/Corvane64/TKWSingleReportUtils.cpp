@@ -1,5 +1,6 @@
 #include "TKWSingleReportUtils.h"
 
+#include "PRXSysUtils.h"
 #include "PlatformHooks.h"
 
 int TKWSingleReportUtils::getSingleReportMode(IPRXProjectService *)
@@ -11,4 +12,9 @@ int TKWSingleReportUtils::getSingleReportMode(IPRXProjectService *)
 bool TKWSingleReportUtils::isSingleReportMode(IPRXProjectService *projectService)
 {
     return getSingleReportMode(projectService) == 1;
+}
+
+QString TKWSingleReportUtils::getBidIdentify(const KDSModel &)
+{
+    return PRXSysUtils::getGUIDString();
 }
