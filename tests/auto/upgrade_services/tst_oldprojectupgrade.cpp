@@ -134,12 +134,40 @@ void tst_OldProjectUpgrade::oldBidProjectOpensUpgraded()
     QVERIFY(bid.findTable(dbnBusinessDB, ptnResource).recordCount() > 0);
     QVERIFY(bid.findTable(dbnBusinessDB, ptnJobOptionPeriod).recordCount() > 0);
 
+    // the cost index of each job (its cost id 1 and the adjusted ids of the data templates) merged
+    // into its node: the job left in an earlier period into the cost list, every job into the
+    // period rows, where the adjusted ids take the value of their base id
+    const KDSTable nodes = bid.findTable(dbnBusinessDB, ptnBidNode);
+    const KDSTable oldNodes = oldBid.findTable(dbnBusinessDB, ptnBidNode);
+    QCOMPARE(nodes.findByID(3).asString(QStringLiteral("CostList")), oldNodes.findByID(3).asString(QStringLiteral("CostList")));
+    QCOMPARE(nodes.findByID(4).asString(QStringLiteral("CostList")),
+             QStringLiteral("1=898000.00;1100001=898000.00;1101001=898000"));
+    QCOMPARE(nodes.findByID(5).asString(QStringLiteral("CostList")), oldNodes.findByID(5).asString(QStringLiteral("CostList")));
+    const KDSTable rows3 = nodes.findByID(3).field(c_sPeriods).asTable();
+    QCOMPARE(rows3.recordCount(), 3);
+    QCOMPARE(rows3.findByID(1).asString(QStringLiteral("JL_PeriodData")), QStringLiteral("1;34000|1100001;34000|1101001;34000"));
+    const KDSTable rows5 = nodes.findByID(5).field(c_sPeriods).asTable();
+    QCOMPARE(rows5.findByID(2).asString(QStringLiteral("JL_PeriodData")), QStringLiteral("1;24700|1100001;24700"));
+
     for (const int job : {3, 4, 5}) {
         const KDSModel model = KDSModelFile::load(folder + QStringLiteral("/KDSFiles/Job%1.KDS").arg(job));
         QCOMPARE(model.version(), c_sPRXProgramVersion);
         // each job predates the declared amounts: marked, so that a later upgrade leaves it alone
         QVERIFY(optionOf(model, ptnOption).asBoolean(QStringLiteral("IsBeforeSBAndSDProject")));
+        // and what it had measured is now what it declared
+        const KDSModel oldJob = KDSModelFile::load(c_sData + QStringLiteral("samples/old-measurement/KDSFiles/Job%1.KDS").arg(job));
+        const KDSTable bills = model.findTable(dbnBusinessDB, ptnFBFXBQItem);
+        const KDSTable oldBills = oldJob.findTable(dbnBusinessDB, ptnFBFXBQItem);
+        QVERIFY(bills.recordCount() > 0);
+        QCOMPARE(bills.recordCount(), oldBills.recordCount());
+        for (int i = 0; i < bills.recordCount(); ++i)
+            QCOMPARE(bills.record(i).asFloat(QStringLiteral("JL_DeclareQuantity")),
+                     oldBills.findByID(bills.record(i).id()).asFloat(pfnQuantity));
     }
+    // the job left in an earlier period keeps it
+    QCOMPARE(optionOf(KDSModelFile::load(folder + QStringLiteral("/KDSFiles/Job4.KDS")), ptnJL_Option)
+                 .asInteger(QStringLiteral("JL_CurPeriodID")),
+             2);
 }
 
 void tst_OldProjectUpgrade::secondOpenChangesNothing()
