@@ -101,6 +101,8 @@ private Q_SLOTS:
     void costIndexMergedAndReset();
     void otherItemInputAmounts();
     void actualPercents();
+    void declaredBaseAmounts_data();
+    void declaredBaseAmounts();
     void currentPeriodInputAmount_data();
     void currentPeriodInputAmount();
 
@@ -460,6 +462,35 @@ void tst_JobUpdateServices::actualPercents()
     QCOMPARE(copied.asFloat(QStringLiteral("JL_ActualPercent")), 40.0);
     QVERIFY(otherStyle.isNull(QStringLiteral("JL_ActualPercent")));
     QVERIFY(untouched.isNull(QStringLiteral("JL_ActualPercent")));
+}
+
+void tst_JobUpdateServices::declaredBaseAmounts_data()
+{
+    QTest::addColumn<bool>("oneDeclared");
+    QTest::addColumn<QString>("expected"); // of the second row
+    QTest::newRow("none declared: every row gets its declared base") << false << QStringLiteral("A+B");
+    QTest::newRow("one declared already: left as it is") << true << QString();
+}
+
+// A job without measure bills is no crash either.
+void tst_JobUpdateServices::declaredBaseAmounts()
+{
+    QFETCH(bool, oneDeclared);
+    QFETCH(QString, expected);
+    KDSModel job = emptyModel();
+    KDSTable summary = addTable(job.getBusinessDB(), ptnSummary, QStringLiteral("ID:i CostCode:s BaseAmount:s4 JL_DeclareBaseAmount:s4"));
+    KDSRecord first = addRecord(summary, 1);
+    first.setValue(QStringLiteral("CostCode"), QStringLiteral("F1"));
+    first.setExpression(QStringLiteral("BaseAmount"), QStringLiteral("C"));
+    if (oneDeclared)
+        first.setExpression(QStringLiteral("JL_DeclareBaseAmount"), QStringLiteral("kept"));
+    KDSRecord second = addRecord(summary, 2);
+    second.setValue(QStringLiteral("CostCode"), QStringLiteral("F2"));
+    second.setExpression(QStringLiteral("BaseAmount"), QStringLiteral("A+B"));
+    TKWAfterJobUpdatePlugin::initDeclarePercentsAndSums(job);
+    QCOMPARE(second.expression(QStringLiteral("JL_DeclareBaseAmount")), expected);
+    if (oneDeclared)
+        QCOMPARE(first.expression(QStringLiteral("JL_DeclareBaseAmount")), QStringLiteral("kept"));
 }
 
 void tst_JobUpdateServices::currentPeriodInputAmount_data()

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void secondOpenChangesNothing();
     void oldContractFileOpensUpgraded();
     void failedJobUpgradeLeavesEveryFile();
+    void failedContractUpgradeLeavesItsFile();
 
 private:
     QString copyOfOldSample();
@@ -230,6 +231,33 @@ void tst_OldProjectUpgrade::failedJobUpgradeLeavesEveryFile()
     }
     PRXInstallPathUtils::setInstallRoot(c_sData);
     QVERIFY(threw);
+    QCOMPARE(folderState(folder), before);
+}
+
+// The contract template gone: the contract file cannot be upgraded; the engine's refusal of the
+// missing file reaches the caller as it is, naming the file, and the contract file and its
+// configuration stay as they were.
+void tst_OldProjectUpgrade::failedContractUpgradeLeavesItsFile()
+{
+    const QString folder = copyOfOldSample();
+    const QString root = m_dir.filePath(QStringLiteral("root-without-contract-template"));
+    QVERIFY(!copyFolder(c_sData, root + QLatin1Char('/')).isEmpty());
+    QVERIFY(QFile::remove(root + QStringLiteral("/Region/DemoRegion/Standard/KDSFiles/Templates/TKWHTJob.KDS")));
+    PRXInstallPathUtils::setInstallRoot(root + QLatin1Char('/'));
+    const QMap<QString, QByteArray> before = folderState(folder);
+    TKWServiceFacade facade(&m_context, m_plugins.list());
+    std::unique_ptr<ITKWHTJobProjectReader> reader(facade.createJobHTProjectReader());
+    reader->setHTJobID(3);
+    QString password;
+    QString message;
+    try {
+        reader->read(folder + QStringLiteral("/KDSFiles/") + CPRXHTFileName.arg(3), password, false, false, true, false,
+                     KDSModel(), nullptr, false, false, false);
+    } catch (const VNOException &e) {
+        message = e.getMessage();
+    }
+    PRXInstallPathUtils::setInstallRoot(c_sData);
+    QVERIFY2(message.contains(QLatin1String("TKWHTJob.KDS")), qPrintable(message));
     QCOMPARE(folderState(folder), before);
 }
 
