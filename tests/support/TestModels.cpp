@@ -117,7 +117,8 @@ KDSModel jobModel()
     KDSDatabase db = model.addDatabase(dbnBusinessDB);
     addOneRecord(addTable(db, ptnOption,
         QStringLiteral("ID:i NormDBSeriesID:s BQDBID:i NormDBID:i BQLocked:b ShowLMMDetail:b JL_HTState:i IsCompleteRate:b "
-                       "RateTypeID:i JobTplTypeID:s TaxMethod:i JobName:s EstiType:i BQEstiStyleName:s TemplateName:s"), 1));
+                       "RateTypeID:i JobTplTypeID:s TaxMethod:i JobName:s EstiType:i BQEstiStyleName:s TemplateName:s "
+                       "IsBeforeSBAndSDProject:b"), 1));
     addTable(db, ptnJL_Period, QStringLiteral("JL_PeriodID:i Index:i"));
     addOneRecord(addTable(db, ptnJL_Option,
         QStringLiteral("ID:i JL_CurPeriodID:i>JL_Period JL_SteelRiskScopeHigh:f JL_SteelRiskScopeLow:f JL_CustomJCCostIds:s ")

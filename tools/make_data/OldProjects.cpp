@@ -72,7 +72,15 @@ KDSModel oldCopy(const KDSModel &current, const Keep &keep,
     return old;
 }
 
-bool keepUndeclared(const QString &, const QString &field) { return !field.contains(QLatin1String("JL_Declare")); }
+// a job file from before the declared amounts, never marked as such by an upgrade
+bool keepUndeclared(const QString &table, const QString &field)
+{
+    return !field.contains(QLatin1String("JL_Declare")) && !(table == ptnOption && field == QLatin1String("IsBeforeSBAndSDProject"));
+}
+
+// The unit whose job the older program left in an earlier period than its bid.
+constexpr int c_nEarlierPeriodJob = 4;
+constexpr int c_nEarlierPeriodID = 2;
 
 // The flattened period text of a bid node: for each period row and each part of its text, the
 // period id, "," and the part, closed by "|".
@@ -93,7 +101,8 @@ KDSModel oldBid(const KDSModel &current)
     KDSModel old = oldCopy(
         current,
         [](const QString &table, const QString &field) {
-            return !(table == ptnBidNode && field == c_sPeriods);
+            // the bid identity came later too
+            return !(table == ptnBidNode && field == c_sPeriods) && !(table == ptnJL_Option && field == QLatin1String("BidIdentify"));
         },
         [](const QString &table, KDSTableSchema schema) {
             if (table == ptnBidNode)
@@ -107,8 +116,13 @@ KDSModel oldBid(const KDSModel &current)
         if (i == 0 && !text.isEmpty())
             text = QStringLiteral("0,1;1|") + text + QStringLiteral("junk|1,1;0|") + text.section(QLatin1Char('|'), 0, 0)
                    + QLatin1Char('|');
+        KDSRecord oldNode = oldNodes.findByID(nodes.record(i).id());
         if (!text.isEmpty())
-            oldNodes.findByID(nodes.record(i).id()).setValue(c_sPeriodData, text);
+            oldNode.setValue(c_sPeriodData, text);
+        // a unit's cost list as the older program kept it: the contract amount under the cost id 1
+        if (nodes.record(i).asInteger(pfnNodeType) == 2)
+            oldNode.setValue(QStringLiteral("CostList"),
+                             QString(QStringLiteral("1=") + QString::number(nodes.record(i).asFloat(pfnJL_ContractAmount), 'f', 2)));
     }
     return old;
 }
@@ -138,7 +152,10 @@ void writeOldMeasurementSample(const QString &source, const QString &folder)
         const QString job = source + QStringLiteral("KDSFiles/Job%1.KDS").arg(id);
         if (!QFile::exists(job))
             continue;
-        writeModel(oldCopy(KDSModelFile::load(job), keepUndeclared), dataFolder + QStringLiteral("Job%1.KDS").arg(id));
+        KDSModel oldJob = oldCopy(KDSModelFile::load(job), keepUndeclared);
+        if (id == c_nEarlierPeriodJob)
+            table(oldJob, ptnJL_Option).record(0).setValue(QStringLiteral("JL_CurPeriodID"), c_nEarlierPeriodID);
+        writeModel(oldJob, dataFolder + QStringLiteral("Job%1.KDS").arg(id));
         writeIni(config, QStringLiteral("Job%1").arg(id), QStringLiteral("TemplateHash"), QStringLiteral("OLD-JOB-%1").arg(id));
         const QString contract = source + QStringLiteral("KDSFiles/") + CPRXHTFileName.arg(id);
         writeModel(oldCopy(KDSModelFile::load(contract),

@@ -1,5 +1,8 @@
 #include "TKWBidProjectReader.h"
 
+#include "PRXUpdateServiceMgr.h"
+#include "TKWUpdateServiceMgrMaker_p.h"
+
 #include "TKWBidDataProvider.h"
 
 #include <memory>
@@ -39,4 +42,26 @@ void TKWBidProjectReader::syncPRXModelToBid(KDSRecord, KDSModel)
 bool TKWBidProjectReader::needsPRXModelToBid(KDSRecord)
 {
     return false;
+}
+
+namespace {
+
+tkwbid::UpdateServiceMgrMaker s_updateServiceMgrMaker = nullptr;
+
+} // namespace
+
+namespace tkwbid {
+
+void setUpdateServiceMgrMaker(UpdateServiceMgrMaker maker) { s_updateServiceMgrMaker = maker; }
+UpdateServiceMgrMaker updateServiceMgrMaker() { return s_updateServiceMgrMaker; }
+
+} // namespace tkwbid
+
+PRXUpdateServiceMgr *TKWBidProjectReader::creatUpdateServiceMgr(IPRXContextService *context,
+                                                                VNOList<IVNOServicePluginFacade *> *plugins,
+                                                                IPRXDataProvider *provider)
+{
+    if (s_updateServiceMgrMaker)
+        return s_updateServiceMgrMaker(context, plugins, provider);
+    return PRXBaseBidProjectReader::creatUpdateServiceMgr(context, plugins, provider);
 }

@@ -26,4 +26,9 @@ public:
     /// So the read loads no job file: the hook above needs none.
     bool needsPRXModelToBid(KDSRecord bidNode) override;
     IPRXBidDataProvider *loadBidDataProviderFromPath(const QString &path, IPRXUpdateProgressPlugin *plugin) override;
+    /// The product's update service manager (TKWUpdateServiceMgr, made through the maker the upgrade
+    /// sets while the library loads), else the framework's, which upgrades nothing; the reader
+    /// deletes it after the run.
+    PRXUpdateServiceMgr *creatUpdateServiceMgr(IPRXContextService *context, VNOList<IVNOServicePluginFacade *> *plugins,
+                                               IPRXDataProvider *provider) override;
 };

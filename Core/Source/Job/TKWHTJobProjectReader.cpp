@@ -5,6 +5,7 @@
 #include "PRXKDSUtils.h"
 #include "PRXNewJobUpdateService.h"
 #include "TKWConsts.h"
+#include "TKWHTJobUpdateServiceMaker_p.h"
 #include "TKWJobDataProvider.h"
 #include "private/TKWLogCategories_p.h"
 
@@ -38,8 +39,23 @@ IPRXJobDataProvider *TKWHTJobProjectReader::createJobDataProvider(const QString 
     return provider.release();
 }
 
+namespace {
+
+tkwjob::HTJobUpdateServiceMaker s_htJobUpdateServiceMaker = nullptr;
+
+} // namespace
+
+namespace tkwjob {
+
+void setHTJobUpdateServiceMaker(HTJobUpdateServiceMaker maker) { s_htJobUpdateServiceMaker = maker; }
+HTJobUpdateServiceMaker htJobUpdateServiceMaker() { return s_htJobUpdateServiceMaker; }
+
+} // namespace tkwjob
+
 std::unique_ptr<PRXNewJobUpdateService> TKWHTJobProjectReader::createUpdateService(IPRXJobDataProvider *provider)
 {
+    if (s_htJobUpdateServiceMaker)
+        return s_htJobUpdateServiceMaker(getContextService(), provider, getServicePluginList());
     return std::make_unique<PRXNewJobUpdateService>(getContextService(), provider, getServicePluginList());
 }
 

@@ -33,8 +33,8 @@ protected:
     /// as an upgrade does. On every failure the file and the reader's job model stay as they were.
     void updateSingleJob(IPRXJobDataProvider *provider, KDSModel oldModel) override;
     /// The job update service of the upgrade, on the reader's context service and plug-in list and
-    /// the provider. Until the product's contract job upgrade comes, the framework's own, which has
-    /// no template to upgrade into: an old contract job file is then refused, and left as it was.
+    /// the provider: the product's TKWJobHTUpdateService (made through the maker the upgrade sets
+    /// while the library loads), else the framework's own, which has no template to upgrade into.
     virtual std::unique_ptr<PRXNewJobUpdateService> createUpdateService(IPRXJobDataProvider *provider);
 
 private:

@@ -1,5 +1,6 @@
 #include "TKWSingleReportUtils.h"
 
+#include "PRXSysUtils.h"
 #include "PlatformHooks.h"
 #include "PlatformTrace.h"
 #include "PRXSysUtils.h"

@@ -7,6 +7,7 @@
 #include <QString>
 
 class IPRXProjectService;
+class KDSModel;
 
 /// The single-report mode of a project: whether the reports of its units are kept as one set.
 class PRX_EXPORT TKWSingleReportUtils

@@ -1,0 +1,3 @@
+#include "TKWAfterUpdateFuncDataInLoadPlugin.h"
+
+TKWAfterUpdateFuncDataInLoadPlugin::~TKWAfterUpdateFuncDataInLoadPlugin() = default;

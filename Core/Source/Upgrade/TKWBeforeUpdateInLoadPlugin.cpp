@@ -1,0 +1,3 @@
+#include "TKWBeforeUpdateInLoadPlugin.h"
+
+TKWBeforeUpdateInLoadPlugin::~TKWBeforeUpdateInLoadPlugin() = default;

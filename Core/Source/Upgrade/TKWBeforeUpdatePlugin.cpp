@@ -1,0 +1,3 @@
+#include "TKWBeforeUpdatePlugin.h"
+
+TKWBeforeUpdatePlugin::~TKWBeforeUpdatePlugin() = default;
