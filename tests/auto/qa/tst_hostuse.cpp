@@ -1,0 +1,261 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString c_sPricing = QStringLiteral(TKW_DATA_DIR "/samples/pricing");
+
+struct Run
+{
+    int exitCode = -1; // -1: the host did not end by itself (a crash, a signal, a hang)
+    QString out;
+    QString err;
+};
+
+Run runHost(const QStringList &arguments)
+{
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TKW_INSTALL_ROOT"));
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(TKW_HOST_FILE), arguments);
+    Run run;
+    if (!host.waitForFinished(120000) || host.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = host.exitCode();
+    run.out = QString::fromUtf8(host.readAllStandardOutput());
+    run.err = QString::fromUtf8(host.readAllStandardError());
+    return run;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(it.next());
+    entries.sort();
+    return entries;
+}
+
+QByteArray contentOf(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+struct Interruption
+{
+    bool started = false;
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Starts the host with its standard error on a full pipe, so that it waits at the first line of the
+// conversion's progress (after its copy of the pricing project); once the copy has begun, sends it
+// SIGINT, then reads what it writes until it ends.
+Interruption interruptConvert(const QStringList &arguments, const QString &outFolder, const QString &outFile)
+{
+    Interruption result;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return result;
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const char block[4096] = {};
+    while (write(fds[1], block, sizeof block) > 0) {
+    }
+    while (write(fds[1], block, 1) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, 0);
+
+    const QByteArray outPath = QFile::encodeName(outFile);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // the test's runner may have left SIGINT ignored, which the host would keep
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<QByteArray> texts{QByteArrayLiteral(TKW_HOST_FILE)};
+    for (const QString &argument : arguments)
+        texts.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return result;
+    }
+    result.started = true;
+
+    QElapsedTimer clock;
+    clock.start();
+    // the first entry of the copy: the host has its handler of SIGINT by then
+    const auto copying = [&outFolder] { return QFileInfo(outFolder).isDir() && !QDir(outFolder).isEmpty(); };
+    while (!copying() && clock.elapsed() < 60000)
+        QTest::qSleep(1);
+    kill(pid, copying() ? SIGINT : SIGKILL);
+    QByteArray err;
+    char buffer[4096];
+    pollfd readable{fds[0], POLLIN, 0};
+    while (clock.elapsed() < 120000 && poll(&readable, 1, 1000) >= 0) {
+        if (!(readable.revents & (POLLIN | POLLHUP)))
+            continue;
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        err.append(buffer, int(n));
+    }
+    close(fds[0]);
+    if (clock.elapsed() >= 120000)
+        kill(pid, SIGKILL);
+    waitpid(pid, &result.status, 0);
+    // the pipe's filling of zero bytes comes first
+    result.err = QString::fromUtf8(err.mid(err.lastIndexOf('\0') + 1));
+    result.out = QString::fromUtf8(contentOf(outFile));
+    return result;
+}
+
+} // namespace
+
+class tst_HostUse : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void failedConvertLeavesTheOutFolder_data();
+    void failedConvertLeavesTheOutFolder();
+    void interruptedConvert_data();
+    void interruptedConvert();
+};
+
+void tst_HostUse::failedConvertLeavesTheOutFolder_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("outFolder");
+    QTest::addColumn<QString>("message");
+
+    // an empty content removes the file; an out folder "empty/..." lies in a folder that exists empty
+    QTest::newRow("job file missing, new folder")
+        << QStringLiteral("KDSFiles/Job3.KDS") << QByteArray() << QStringLiteral("out")
+        << QStringLiteral("tkwhost: 项目下有未新建单位工程，不能新建验工计价! (code -1)");
+    QTest::newRow("job file missing, new folders") << QStringLiteral("KDSFiles/Job3.KDS") << QByteArray()
+                                                   << QStringLiteral("new/below/out")
+                                                   << QStringLiteral("不能新建验工计价!");
+    QTest::newRow("job file missing, empty folder") << QStringLiteral("KDSFiles/Job3.KDS") << QByteArray()
+                                                    << QStringLiteral("empty") << QStringLiteral("不能新建验工计价!");
+    QTest::newRow("job file no model file") << QStringLiteral("KDSFiles/Job3.KDS") << QByteArray("not a model")
+                                            << QStringLiteral("out")
+                                            << QStringLiteral("KDSFiles/Job3.KDS\": it is no model file");
+    QTest::newRow("editor file no model file, empty folder")
+        << QStringLiteral("KDSFiles/BidEditor.KDS") << QByteArray("not a model") << QStringLiteral("empty")
+        << QStringLiteral("KDSFiles/BidEditor.KDS\": it is no model file");
+}
+
+// A refused or failed conversion leaves no half-converted copy behind: a new out folder is gone
+// again, an empty one empty; the pricing project is only read.
+void tst_HostUse::failedConvertLeavesTheOutFolder()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, outFolder);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const QString pricing = folder.filePath(QStringLiteral("pricing"));
+    QVERIFY(copyTree(c_sPricing, pricing));
+    if (content.isEmpty()) {
+        QVERIFY(QFile::remove(pricing + QLatin1Char('/') + file));
+    } else {
+        QFile broken(pricing + QLatin1Char('/') + file);
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate) && broken.write(content) == content.size());
+    }
+    const QStringList pricingFiles = entriesBelow(pricing);
+    const QByteArray bid = contentOf(pricing + QStringLiteral("/DemoPricing.KDS"));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("empty"))));
+    const QStringList before = entriesBelow(folder.path());
+
+    const Run run = runHost({QStringLiteral("convert"), pricing, folder.filePath(outFolder)});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(!run.out.contains(QStringLiteral("Converted")), qPrintable(run.out));
+    QCOMPARE(entriesBelow(folder.path()), before);
+    QCOMPARE(entriesBelow(pricing), pricingFiles);
+    QCOMPARE(contentOf(pricing + QStringLiteral("/DemoPricing.KDS")), bid);
+}
+
+void tst_HostUse::interruptedConvert_data()
+{
+    QTest::addColumn<bool>("outFolderExists");
+
+    QTest::newRow("new out folder") << false;
+    QTest::newRow("empty out folder") << true;
+}
+
+// Ctrl-C while the conversion runs: the conversion is not reported as done, the out folder is left
+// as it was, and the host ends with 130 and says so.
+void tst_HostUse::interruptedConvert()
+{
+    QFETCH(bool, outFolderExists);
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("out"));
+    const QString results = folder.filePath(QStringLiteral("results.txt"));
+    if (outFolderExists)
+        QVERIFY(QDir().mkpath(out));
+    // the signal comes while the host copies, or waits to write the conversion's first progress line
+    const Interruption run = interruptConvert({QStringLiteral("convert"), c_sPricing, out}, out, results);
+    QVERIFY(run.started);
+    QVERIFY2(WIFEXITED(run.status), qPrintable(QStringLiteral("status %1\n").arg(run.status) + run.err));
+    QCOMPARE(WEXITSTATUS(run.status), 130);
+    QVERIFY2(run.err.contains(QStringLiteral("tkwhost: interrupted; the folder \"%1\" is left as it was").arg(out)),
+             qPrintable(run.err));
+    QVERIFY2(!run.out.contains(QStringLiteral("Converted")), qPrintable(run.out));
+    const QStringList left = outFolderExists ? QStringList{out, results} : QStringList{results};
+    QCOMPARE(entriesBelow(folder.path()), left);
+}
+
+QTEST_GUILESS_MAIN(tst_HostUse)
+#include "tst_hostuse.moc"
