@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,29 @@ QByteArray contentOf(const QString &file)
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
+
+/// The soft limit on the size of files written, for this process and the programs it starts.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_isSet = getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        m_isSet = m_isSet && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_isSet)
+            setrlimit(RLIMIT_FSIZE, &m_before);
+    }
+    bool isSet() const { return m_isSet; }
+
+private:
+    rlimit m_before = {};
+    bool m_isSet = false;
+};
 
 struct Interruption
 {
@@ -168,6 +192,7 @@ class tst_HostUse : public QObject
 private Q_SLOTS:
     void failedConvertLeavesTheOutFolder_data();
     void failedConvertLeavesTheOutFolder();
+    void convertUnderAFileSizeLimit();
     void interruptedConvert_data();
     void interruptedConvert();
 };
@@ -225,6 +250,25 @@ void tst_HostUse::failedConvertLeavesTheOutFolder()
     QCOMPARE(entriesBelow(folder.path()), before);
     QCOMPARE(entriesBelow(pricing), pricingFiles);
     QCOMPARE(contentOf(pricing + QStringLiteral("/DemoPricing.KDS")), bid);
+}
+
+// A copy that outgrows the file size limit (ulimit -f) is a failed write with the system's reason, not
+// the end of the process with a half-written file.
+void tst_HostUse::convertUnderAFileSizeLimit()
+{
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("out"));
+    Run run;
+    {
+        // the sample's job files are some 30 KB
+        const FileSizeLimit limit(20000);
+        QVERIFY(limit.isSet());
+        run = runHost({QStringLiteral("convert"), c_sPricing, out});
+    }
+    QVERIFY2(run.exitCode == 1, qPrintable(QStringLiteral("exit code %1\n").arg(run.exitCode) + run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("File too large")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(out + QStringLiteral("/KDSFiles/")), qPrintable(run.err));
+    QCOMPARE(entriesBelow(folder.path()), QStringList());
 }
 
 void tst_HostUse::interruptedConvert_data()
