@@ -193,6 +193,7 @@ private Q_SLOTS:
     void failedConvertLeavesTheOutFolder_data();
     void failedConvertLeavesTheOutFolder();
     void convertUnderAFileSizeLimit();
+    void convertWithoutTemplateConfiguration();
     void interruptedConvert_data();
     void interruptedConvert();
 };
@@ -269,6 +270,24 @@ void tst_HostUse::convertUnderAFileSizeLimit()
     QVERIFY2(run.err.contains(QStringLiteral("File too large")), qPrintable(run.err));
     QVERIFY2(run.err.contains(out + QStringLiteral("/KDSFiles/")), qPrintable(run.err));
     QCOMPARE(entriesBelow(folder.path()), QStringList());
+}
+
+// An install root whose region configures no templates: the message says so and names the file it
+// had to convert, not the region's folder as a model file that does not exist.
+void tst_HostUse::convertWithoutTemplateConfiguration()
+{
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("data"));
+    QVERIFY(copyTree(QStringLiteral(TKW_DATA_DIR), data));
+    const QString region = data + QStringLiteral("/Region/DemoRegion/Standard/");
+    QVERIFY(QFile::remove(region + QStringLiteral("Config/TemplateConfig.KDS")));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    const Run run = runHost({QStringLiteral("convert"), QStringLiteral("--data"), data, data + QStringLiteral("/samples/pricing"), out});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("the template configuration of the region \"%1\" names no template for \"%2\"")
+                                  .arg(region, out + QStringLiteral("/DemoPricing.KDS"))),
+             qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 void tst_HostUse::interruptedConvert_data()
