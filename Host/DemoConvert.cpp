@@ -130,6 +130,35 @@ void convertSamplePricingProject(DemoSession &session)
                           session.isWorkFolderTemporary ? QStringLiteral("the temporary work folder") : target);
 }
 
+// The path with its symbolic links resolved, also when its last parts do not exist yet.
+QString resolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        rest = rest.isEmpty() ? QFileInfo(existing).fileName() : QString(QFileInfo(existing).fileName() + QLatin1Char('/') + rest);
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    const QString base = canonical.isEmpty() ? existing : canonical;
+    return rest.isEmpty() ? base : QDir::cleanPath(base + QLatin1Char('/') + rest);
+}
+
+// An out folder inside the pricing project would receive the copy while the copy reads the project,
+// copying itself into itself, and would change the project, which is only read.
+void refuseOutFolderInside(const QString &pricingFolder, const QString &outFolder)
+{
+    const QString pricing = resolvedPath(pricingFolder);
+    const QString target = resolvedPath(outFolder);
+    if (target == pricing)
+        throw HostException(QStringLiteral("the folder \"%1\" is the pricing project").arg(outFolder));
+    if (target.startsWith(pricing + QLatin1Char('/')))
+        throw HostException(QStringLiteral("the folder \"%1\" lies inside the pricing project \"%2\"").arg(outFolder, pricingFolder));
+}
+
 // What a refused, failed or stopped conversion leaves of the out folder: what it was before, a new
 // folder removed again (with the folders made above it), an empty one emptied. The copy in it is the
 // host's own, half converted, and a second run needs the folder empty.
@@ -185,6 +214,7 @@ void convertPricingProject(ITKWServiceFacade &facade, IPRXProgressForm *progress
         throw HostException(QStringLiteral("the pricing project \"%1\" does not exist").arg(pricingFolder));
     const QString pricingBid = bidFileIn(pricingFolder);
     const QString target = QDir(outFolder).absolutePath();
+    refuseOutFolderInside(pricingFolder, target);
     if (QFileInfo(target).isDir() && !QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         throw HostException(QStringLiteral("the folder \"%1\" is not empty").arg(target));
     OutFolderRestore restore(target);

@@ -194,6 +194,8 @@ private Q_SLOTS:
     void failedConvertLeavesTheOutFolder();
     void convertUnderAFileSizeLimit();
     void convertWithoutTemplateConfiguration();
+    void outFolderInsideThePricingProject_data();
+    void outFolderInsideThePricingProject();
     void interruptedConvert_data();
     void interruptedConvert();
 };
@@ -288,6 +290,35 @@ void tst_HostUse::convertWithoutTemplateConfiguration()
                                   .arg(region, out + QStringLiteral("/DemoPricing.KDS"))),
              qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void tst_HostUse::outFolderInsideThePricingProject_data()
+{
+    QTest::addColumn<QString>("outFolder");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("inside") << QStringLiteral("pricing/out") << QStringLiteral("lies inside the pricing project");
+    QTest::newRow("deeper, new") << QStringLiteral("pricing/new/out") << QStringLiteral("lies inside the pricing project");
+    QTest::newRow("through a link") << QStringLiteral("link/out") << QStringLiteral("lies inside the pricing project");
+    QTest::newRow("the project") << QStringLiteral("link") << QStringLiteral("is the pricing project");
+}
+
+// The copy would read the project while it writes into it, copying its own output, and the pricing
+// project, which is only read, would gain the folder.
+void tst_HostUse::outFolderInsideThePricingProject()
+{
+    QFETCH(QString, outFolder);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const QString pricing = folder.filePath(QStringLiteral("pricing"));
+    QVERIFY(copyTree(c_sPricing, pricing));
+    QVERIFY(QFile::link(pricing, folder.filePath(QStringLiteral("link"))));
+    const QStringList before = entriesBelow(folder.path());
+    const Run run = runHost({QStringLiteral("convert"), pricing, folder.filePath(outFolder)});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("tkwhost: the folder \"%1\" ").arg(folder.filePath(outFolder)) + message),
+             qPrintable(run.err));
+    QCOMPARE(entriesBelow(folder.path()), before);
 }
 
 void tst_HostUse::interruptedConvert_data()
