@@ -49,6 +49,10 @@ void runDemo(const DemoOptions &options, QTextStream &out)
         workFolder = temporary->path();
     } else {
         workFolder = QDir(workFolder).absolutePath();
+        // the demo copies the samples into it: inside them, it would copy itself and change the samples
+        const QString samples = installRoot + QStringLiteral("/samples");
+        if (HostFolderCopy::isWithin(workFolder, samples, false))
+            throw HostException(QStringLiteral("the work folder \"%1\" lies inside the samples \"%2\"").arg(workFolder, samples));
         if (QFileInfo(workFolder).isDir() && !QDir(workFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             throw HostException(QStringLiteral("the work folder \"%1\" is not empty").arg(workFolder));
         HostFolderCopy::makeFolder(workFolder);

@@ -130,32 +130,13 @@ void convertSamplePricingProject(DemoSession &session)
                           session.isWorkFolderTemporary ? QStringLiteral("the temporary work folder") : target);
 }
 
-// The path with its symbolic links resolved, also when its last parts do not exist yet.
-QString resolvedPath(const QString &path)
-{
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString rest;
-    while (!QFileInfo::exists(existing)) {
-        const QString parent = QFileInfo(existing).path();
-        if (parent == existing)
-            break;
-        rest = rest.isEmpty() ? QFileInfo(existing).fileName() : QString(QFileInfo(existing).fileName() + QLatin1Char('/') + rest);
-        existing = parent;
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    const QString base = canonical.isEmpty() ? existing : canonical;
-    return rest.isEmpty() ? base : QDir::cleanPath(base + QLatin1Char('/') + rest);
-}
-
 // An out folder inside the pricing project would receive the copy while the copy reads the project,
 // copying itself into itself, and would change the project, which is only read.
 void refuseOutFolderInside(const QString &pricingFolder, const QString &outFolder)
 {
-    const QString pricing = resolvedPath(pricingFolder);
-    const QString target = resolvedPath(outFolder);
-    if (target == pricing)
+    if (HostFolderCopy::isWithin(outFolder, pricingFolder, true))
         throw HostException(QStringLiteral("the folder \"%1\" is the pricing project").arg(outFolder));
-    if (target.startsWith(pricing + QLatin1Char('/')))
+    if (HostFolderCopy::isWithin(outFolder, pricingFolder, false))
         throw HostException(QStringLiteral("the folder \"%1\" lies inside the pricing project \"%2\"").arg(outFolder, pricingFolder));
 }
 

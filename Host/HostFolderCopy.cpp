@@ -94,7 +94,31 @@ void makeFolders(const QString &folder, const QString &wanted)
     makeWritable(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner, folder);
 }
 
+// The path with its symbolic links resolved, also when its last parts do not exist yet.
+QString resolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        rest = rest.isEmpty() ? QFileInfo(existing).fileName() : QString(QFileInfo(existing).fileName() + QLatin1Char('/') + rest);
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    const QString base = canonical.isEmpty() ? existing : canonical;
+    return rest.isEmpty() ? base : QDir::cleanPath(base + QLatin1Char('/') + rest);
+}
+
 } // namespace
+
+bool HostFolderCopy::isWithin(const QString &path, const QString &folder, bool onlyItself)
+{
+    const QString resolved = resolvedPath(path);
+    const QString resolvedFolder = resolvedPath(folder);
+    return resolved == resolvedFolder || (!onlyItself && resolved.startsWith(resolvedFolder + QLatin1Char('/')));
+}
 
 // QDir::mkpath says only that it failed; making the folders one by one gives the reason
 void HostFolderCopy::makeFolder(const QString &path)

@@ -196,6 +196,8 @@ private Q_SLOTS:
     void convertWithoutTemplateConfiguration();
     void outFolderInsideThePricingProject_data();
     void outFolderInsideThePricingProject();
+    void workFolderInsideTheSamples_data();
+    void workFolderInsideTheSamples();
     void interruptedConvert_data();
     void interruptedConvert();
 };
@@ -319,6 +321,31 @@ void tst_HostUse::outFolderInsideThePricingProject()
     QVERIFY2(run.err.contains(QStringLiteral("tkwhost: the folder \"%1\" ").arg(folder.filePath(outFolder)) + message),
              qPrintable(run.err));
     QCOMPARE(entriesBelow(folder.path()), before);
+}
+
+void tst_HostUse::workFolderInsideTheSamples_data()
+{
+    QTest::addColumn<QString>("workFolder");
+
+    QTest::newRow("in the measurement sample") << QStringLiteral("samples/measurement/work");
+    QTest::newRow("in the pricing sample") << QStringLiteral("samples/pricing/work");
+}
+
+// The demo copies the measurement sample into its work folder and converts the pricing sample into
+// it: inside a sample, the copy would take in itself and the install root's samples would change.
+void tst_HostUse::workFolderInsideTheSamples()
+{
+    QFETCH(QString, workFolder);
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("data"));
+    QVERIFY(copyTree(QStringLiteral(TKW_DATA_DIR), data));
+    const QStringList before = entriesBelow(data);
+    const QString work = data + QLatin1Char('/') + workFolder;
+    const Run run = runHost({QStringLiteral("demo"), QStringLiteral("--data"), data, QStringLiteral("--work"), work});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("tkwhost: the work folder \"%1\" lies inside the samples \"%2/samples\"").arg(work, data)),
+             qPrintable(run.err));
+    QCOMPARE(entriesBelow(data), before);
 }
 
 void tst_HostUse::interruptedConvert_data()
