@@ -92,6 +92,11 @@ int main(int argc, char *argv[])
                "Try 'tkwhost --help'.\n";
         return c_nUsage;
     }
+    if (isConvert && parser.isSet(workOption)) {
+        // convert works in its OUT-FOLDER; a --work meant for it would be left unused without a word
+        err << "tkwhost: --work is an option of demo; convert works in OUT-FOLDER\nTry 'tkwhost --help'.\n";
+        return c_nUsage;
+    }
     if (!isConvert && commands != QStringList{QStringLiteral("demo")}) {
         err << "tkwhost: " << (commands.isEmpty() ? QStringLiteral("no command given")
                                                   : QStringLiteral("unknown command \"%1\"").arg(commands.join(QLatin1Char(' '))))

@@ -198,6 +198,7 @@ private Q_SLOTS:
     void outFolderInsideThePricingProject();
     void workFolderInsideTheSamples_data();
     void workFolderInsideTheSamples();
+    void convertRefusesTheWorkOption();
     void interruptedConvert_data();
     void interruptedConvert();
 };
@@ -346,6 +347,17 @@ void tst_HostUse::workFolderInsideTheSamples()
     QVERIFY2(run.err.contains(QStringLiteral("tkwhost: the work folder \"%1\" lies inside the samples \"%2/samples\"").arg(work, data)),
              qPrintable(run.err));
     QCOMPARE(entriesBelow(data), before);
+}
+
+// --work belongs to demo: convert would leave it unused without a word and write elsewhere.
+void tst_HostUse::convertRefusesTheWorkOption()
+{
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("out"));
+    const Run run = runHost({QStringLiteral("convert"), c_sPricing, out, QStringLiteral("--work"), folder.filePath(QStringLiteral("work"))});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("tkwhost: --work is an option of demo")), qPrintable(run.err));
+    QCOMPARE(entriesBelow(folder.path()), QStringList());
 }
 
 void tst_HostUse::interruptedConvert_data()
