@@ -18,8 +18,6 @@
 
 #include <optional>
 
-namespace {
-
 // The results are what the user runs the demo for: losing them (a full disk) fails the demo.
 void flushResults(QTextStream &out)
 {
@@ -30,8 +28,6 @@ void flushResults(QTextStream &out)
                                 .arg(reason.isEmpty() ? QStringLiteral("the write failed") : reason));
     }
 }
-
-} // namespace
 
 void runDemo(const DemoOptions &options, QTextStream &out)
 {

@@ -255,5 +255,6 @@ void runConvert(const DemoOptions &options, const QString &pricingFolder, const 
     if (!facade)
         throw HostException(QStringLiteral("the plug-in gives no service facade"));
     convertPricingProject(*facade, &progress, out, QDir(pricingFolder).absolutePath(), outFolder);
-    out.flush();
+    // the converted project stays: only its report is lost
+    flushResults(out);
 }

@@ -199,6 +199,7 @@ private Q_SLOTS:
     void workFolderInsideTheSamples_data();
     void workFolderInsideTheSamples();
     void convertRefusesTheWorkOption();
+    void convertWithItsResultsLost();
     void interruptedConvert_data();
     void interruptedConvert();
 };
@@ -358,6 +359,23 @@ void tst_HostUse::convertRefusesTheWorkOption()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QStringLiteral("tkwhost: --work is an option of demo")), qPrintable(run.err));
     QCOMPARE(entriesBelow(folder.path()), QStringList());
+}
+
+// As for the demo, results that cannot be written fail the command; the converted project stays.
+void tst_HostUse::convertWithItsResultsLost()
+{
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("out"));
+    QProcess host;
+    host.setStandardOutputFile(QStringLiteral("/dev/full"));
+    host.start(QStringLiteral(TKW_HOST_FILE), {QStringLiteral("convert"), c_sPricing, out});
+    QVERIFY(host.waitForFinished(120000));
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QCOMPARE(host.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("tkwhost: cannot write the results to the standard output: No space left on device")),
+             qPrintable(err));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/KDSFiles/HT2.KDS")));
 }
 
 void tst_HostUse::interruptedConvert_data()
