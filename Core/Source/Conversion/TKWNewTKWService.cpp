@@ -263,8 +263,13 @@ void TKWNewTKWService::checkBeforeTransfer(ITKWBidDataProvider *provider, bool i
     if (jobCount == 0)
         throw PRXException(c_sUnitMissing, -1);
     for (int i = 0; i < jobCount; ++i) {
-        if (!fileExists(provider->getJobFileInfos(i)->getPRXFile()))
+        const QString jobFile = provider->getJobFileInfos(i)->getPRXFile();
+        if (!fileExists(jobFile)) {
+            // the refusal's text is the product's own and names no file: the log says which one is missing
+            qCWarning(tkwLog).noquote() << QStringLiteral("the job file \"%1\" of a unit project does not exist")
+                                               .arg(QDir::toNativeSeparators(jobFile));
             throw PRXException(c_sUnitMissing, -1);
+        }
     }
 
     const QString bidFile = provider->getBidFile();

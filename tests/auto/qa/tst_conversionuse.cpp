@@ -3,6 +3,7 @@
 #include "PRXException.h"
 #include "TKWNewTKWService.h"
 
+#include <QFile>
 #include <QtTest>
 
 #include <csignal>
@@ -49,6 +50,7 @@ class tst_ConversionUse : public QObject
 
 private Q_SLOTS:
     void contractCopyPastTheFileSizeLimit();
+    void missingJobFileIsNamed();
 };
 
 // The sample's job files are some 30 KB, the converted bid some 11 KB: the first contract copy is what
@@ -77,6 +79,25 @@ void tst_ConversionUse::contractCopyPastTheFileSizeLimit()
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         QVERIFY2(!it.key().startsWith(QStringLiteral("KDSFiles/HT")), qPrintable(it.key()));
     QCOMPARE(after.value(QStringLiteral("KDSFiles/Job2.KDS")), job);
+}
+
+// The refusal of a project with a missing job file is the product's own text, which names no file; the
+// warning beside it does.
+void tst_ConversionUse::missingJobFileIsNamed()
+{
+    PricingFixture fixture;
+    QVERIFY(fixture.isValid());
+    TKWNewTKWService service(nullptr, &fixture.context(), nullptr);
+    std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(service));
+    QVERIFY(provider);
+    QVERIFY(QFile::remove(fixture.jobFile(3)));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("the job file \"%1\" of a unit project does not exist").arg(fixture.jobFile(3))));
+    try {
+        service.transferPRXToTKW(provider.get(), true);
+        QFAIL("a missing job file was not refused");
+    } catch (const PRXException &e) {
+        QCOMPARE(e.getMessage(), QStringLiteral("项目下有未新建单位工程，不能新建验工计价!"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ConversionUse)
