@@ -126,8 +126,18 @@ void convertSamplePricingProject(DemoSession &session)
 {
     const QString pricing = QFileInfo(session.sampleFolder).absolutePath() + QStringLiteral("/pricing");
     const QString target = session.workFolder + QStringLiteral("/ConvertedPricing");
-    convertPricingProject(*session.facade, session.progress, *session.out, pricing, target,
-                          session.isWorkFolderTemporary ? QStringLiteral("the temporary work folder") : target);
+    try {
+        convertPricingProject(*session.facade, session.progress, *session.out, pricing, target,
+                              session.isWorkFolderTemporary ? QStringLiteral("the temporary work folder") : target);
+    } catch (const VNOException &e) {
+        if (!session.isWorkFolderTemporary)
+            throw;
+        // the copy is gone when the user reads the message: its files are named by the pricing sample's,
+        // not by the measurement sample's, as the other steps' copies are
+        QString message = e.getMessage();
+        message.replace(target + QLatin1Char('/'), pricing + QLatin1Char('/'));
+        throw HostException(QStringLiteral("%1 (code %2)").arg(message, QString::number(e.getCode())));
+    }
 }
 
 // An out folder inside the pricing project would receive the copy while the copy reads the project,

@@ -200,6 +200,7 @@ private Q_SLOTS:
     void workFolderInsideTheSamples();
     void convertRefusesTheWorkOption();
     void convertWithItsResultsLost();
+    void demoNamesThePricingSample();
     void interruptedConvert_data();
     void interruptedConvert();
 };
@@ -376,6 +377,23 @@ void tst_HostUse::convertWithItsResultsLost()
     QVERIFY2(err.contains(QStringLiteral("tkwhost: cannot write the results to the standard output: No space left on device")),
              qPrintable(err));
     QVERIFY(QFileInfo::exists(out + QStringLiteral("/KDSFiles/HT2.KDS")));
+}
+
+// The demo's conversion works on a temporary copy of the pricing sample: a message names the sample's
+// file, not a path under the measurement sample that never was.
+void tst_HostUse::demoNamesThePricingSample()
+{
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("data"));
+    QVERIFY(copyTree(QStringLiteral(TKW_DATA_DIR), data));
+    QFile broken(data + QStringLiteral("/samples/pricing/KDSFiles/Job3.KDS"));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate) && broken.write("not a model") == 11);
+    broken.close();
+    const Run run = runHost({QStringLiteral("demo"), QStringLiteral("--data"), data});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("tkwhost: convert the sample pricing project: Cannot read the model file \"%1\": it is no model file")
+                                  .arg(broken.fileName())),
+             qPrintable(run.err));
 }
 
 void tst_HostUse::interruptedConvert_data()
