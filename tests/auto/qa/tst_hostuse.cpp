@@ -201,6 +201,7 @@ private Q_SLOTS:
     void convertRefusesTheWorkOption();
     void convertWithItsResultsLost();
     void demoNamesThePricingSample();
+    void progressOnATerminal();
     void interruptedConvert_data();
     void interruptedConvert();
 };
@@ -394,6 +395,76 @@ void tst_HostUse::demoNamesThePricingSample()
     QVERIFY2(run.err.contains(QStringLiteral("tkwhost: convert the sample pricing project: Cannot read the model file \"%1\": it is no model file")
                                   .arg(broken.fileName())),
              qPrintable(run.err));
+}
+
+// The columns a text takes on a terminal: a Chinese character takes two.
+int columnsOf(const QString &text)
+{
+    int columns = 0;
+    for (const QChar c : text)
+        columns += c.unicode() >= 0x1100 ? 2 : 1;
+    return columns;
+}
+
+// On a terminal the progress is redrawn in place: every drawing covers the columns of the one before,
+// so that no end of a longer Chinese text is left on the screen.
+void tst_HostUse::progressOnATerminal()
+{
+    QTemporaryDir folder;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    const QByteArray terminal = ptsname(master);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, terminal.constData(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<QByteArray> texts{QByteArrayLiteral(TKW_HOST_FILE), QByteArrayLiteral("convert"), QFile::encodeName(c_sPricing),
+                                  QFile::encodeName(folder.filePath(QStringLiteral("out")))};
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        close(master);
+    QCOMPARE(spawned, 0);
+    QByteArray shown;
+    char buffer[4096];
+    pollfd readable{master, POLLIN, 0};
+    QElapsedTimer clock;
+    clock.start();
+    // the read fails (EIO) once the host has ended and the terminal has no writer left
+    while (clock.elapsed() < 120000 && poll(&readable, 1, 1000) >= 0) {
+        if (!(readable.revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, int(n));
+    }
+    close(master);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const QStringList lines = QString::fromUtf8(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    int drawings = 0;
+    for (const QString &line : lines) {
+        const QStringList drawn = line.split(QLatin1Char('\r'));
+        for (int i = 2; i < drawn.size(); ++i) {
+            ++drawings;
+            // the padding of the one before is blank already
+            QString before = drawn.at(i - 1);
+            while (before.endsWith(QLatin1Char(' ')))
+                before.chop(1);
+            QVERIFY2(columnsOf(drawn.at(i)) >= columnsOf(before),
+                     qPrintable(QStringLiteral("\"%1\" leaves the end of \"%2\"").arg(drawn.at(i), drawn.at(i - 1))));
+        }
+    }
+    QVERIFY2(drawings > 5, shown.constData());
 }
 
 void tst_HostUse::interruptedConvert_data()
