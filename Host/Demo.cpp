@@ -18,8 +18,6 @@
 
 #include <optional>
 
-namespace {
-
 // The results are what the user runs the demo for: losing them (a full disk) fails the demo.
 void flushResults(QTextStream &out)
 {
@@ -30,8 +28,6 @@ void flushResults(QTextStream &out)
                                 .arg(reason.isEmpty() ? QStringLiteral("the write failed") : reason));
     }
 }
-
-} // namespace
 
 void runDemo(const DemoOptions &options, QTextStream &out)
 {
@@ -49,6 +45,10 @@ void runDemo(const DemoOptions &options, QTextStream &out)
         workFolder = temporary->path();
     } else {
         workFolder = QDir(workFolder).absolutePath();
+        // the demo copies the samples into it: inside them, it would copy itself and change the samples
+        const QString samples = installRoot + QStringLiteral("/samples");
+        if (HostFolderCopy::isWithin(workFolder, samples, false))
+            throw HostException(QStringLiteral("the work folder \"%1\" lies inside the samples \"%2\"").arg(workFolder, samples));
         if (QFileInfo(workFolder).isDir() && !QDir(workFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             throw HostException(QStringLiteral("the work folder \"%1\" is not empty").arg(workFolder));
         HostFolderCopy::makeFolder(workFolder);

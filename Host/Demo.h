@@ -15,6 +15,10 @@ struct DemoOptions
     QString workFolder;
 };
 
+/// Writes out's buffer; throws HostException with the system's reason when the results cannot be
+/// written (a full disk, a reader that went away): a command whose results are lost has failed.
+void flushResults(QTextStream &out);
+
 /// Loads the plug-in, starts its engine, takes a facade from it and runs every demo step on a copy of
 /// the install root's sample measurement project, printing the results to out. Throws HostException
 /// or the plug-in's exceptions on failure.

@@ -10,6 +10,7 @@
 #include "HostFolderCopy.h"
 #include "HostPlugin.h"
 #include "HostPluginList.h"
+#include "HostSignals.h"
 #include "ITKWBidDataProvider.h"
 #include "ITKWNewTKWService.h"
 #include "ITKWServiceFacade.h"
@@ -125,9 +126,73 @@ void convertSamplePricingProject(DemoSession &session)
 {
     const QString pricing = QFileInfo(session.sampleFolder).absolutePath() + QStringLiteral("/pricing");
     const QString target = session.workFolder + QStringLiteral("/ConvertedPricing");
-    convertPricingProject(*session.facade, session.progress, *session.out, pricing, target,
-                          session.isWorkFolderTemporary ? QStringLiteral("the temporary work folder") : target);
+    try {
+        convertPricingProject(*session.facade, session.progress, *session.out, pricing, target,
+                              session.isWorkFolderTemporary ? QStringLiteral("the temporary work folder") : target);
+    } catch (const VNOException &e) {
+        if (!session.isWorkFolderTemporary)
+            throw;
+        // the copy is gone when the user reads the message: its files are named by the pricing sample's,
+        // not by the measurement sample's, as the other steps' copies are
+        QString message = e.getMessage();
+        message.replace(target + QLatin1Char('/'), pricing + QLatin1Char('/'));
+        throw HostException(QStringLiteral("%1 (code %2)").arg(message, QString::number(e.getCode())));
+    }
 }
+
+// An out folder inside the pricing project would receive the copy while the copy reads the project,
+// copying itself into itself, and would change the project, which is only read.
+void refuseOutFolderInside(const QString &pricingFolder, const QString &outFolder)
+{
+    if (HostFolderCopy::isWithin(outFolder, pricingFolder, true))
+        throw HostException(QStringLiteral("the folder \"%1\" is the pricing project").arg(outFolder));
+    if (HostFolderCopy::isWithin(outFolder, pricingFolder, false))
+        throw HostException(QStringLiteral("the folder \"%1\" lies inside the pricing project \"%2\"").arg(outFolder, pricingFolder));
+}
+
+// What a refused, failed or stopped conversion leaves of the out folder: what it was before, a new
+// folder removed again (with the folders made above it), an empty one emptied. The copy in it is the
+// host's own, half converted, and a second run needs the folder empty.
+class OutFolderRestore
+{
+public:
+    explicit OutFolderRestore(const QString &folder)
+        : m_folder(folder)
+    {
+        for (QString path = folder; !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();) {
+            m_highestMade = path;
+            const QString parent = QFileInfo(path).path();
+            if (parent == path)
+                break;
+            path = parent;
+        }
+    }
+    OutFolderRestore(const OutFolderRestore &) = delete;
+    OutFolderRestore &operator=(const OutFolderRestore &) = delete;
+    ~OutFolderRestore()
+    {
+        if (m_kept)
+            return;
+        if (!m_highestMade.isEmpty()) {
+            QDir(m_highestMade).removeRecursively();
+            return;
+        }
+        const QDir folder(m_folder);
+        for (const QFileInfo &entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+    }
+
+    void keep() { m_kept = true; }
+
+private:
+    QString m_folder;
+    QString m_highestMade;
+    bool m_kept = false;
+};
 
 const bool registered = DemoSteps::add(70, "convert the sample pricing project", &convertSamplePricingProject);
 
@@ -140,8 +205,10 @@ void convertPricingProject(ITKWServiceFacade &facade, IPRXProgressForm *progress
         throw HostException(QStringLiteral("the pricing project \"%1\" does not exist").arg(pricingFolder));
     const QString pricingBid = bidFileIn(pricingFolder);
     const QString target = QDir(outFolder).absolutePath();
+    refuseOutFolderInside(pricingFolder, target);
     if (QFileInfo(target).isDir() && !QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         throw HostException(QStringLiteral("the folder \"%1\" is not empty").arg(target));
+    OutFolderRestore restore(target);
     HostFolderCopy::makeFolder(target);
     HostFolderCopy::copy(pricingFolder, target);
     const QString bidFile = QDir(target).absoluteFilePath(QFileInfo(pricingBid).fileName());
@@ -171,10 +238,15 @@ void convertPricingProject(ITKWServiceFacade &facade, IPRXProgressForm *progress
     }
     if (progress)
         progress->finish();
+    // the conversion's worker threads cannot be stopped half-way: a Ctrl-C meanwhile is met here, before
+    // anything reports the conversion as done
+    HostSignals::throwIfReceived();
     out << "Converted the pricing project " << pricingFolder << " into "
         << (shownOutFolder.isEmpty() ? target : shownOutFolder) << ": " << provider->getJobCount()
         << " unit projects\n";
     printConverted(facade, out, bidFile);
+    HostSignals::throwIfReceived();
+    restore.keep();
 }
 
 void runConvert(const DemoOptions &options, const QString &pricingFolder, const QString &outFolder, QTextStream &out)
@@ -193,5 +265,6 @@ void runConvert(const DemoOptions &options, const QString &pricingFolder, const 
     if (!facade)
         throw HostException(QStringLiteral("the plug-in gives no service facade"));
     convertPricingProject(*facade, &progress, out, QDir(pricingFolder).absolutePath(), outFolder);
-    out.flush();
+    // the converted project stays: only its report is lost
+    flushResults(out);
 }

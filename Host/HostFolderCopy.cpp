@@ -29,13 +29,28 @@ void makeWritable(QFileDevice::Permissions extra, const QString &path)
         throw HostException(QStringLiteral("cannot make \"%1\" writable").arg(path));
 }
 
+// A short write (the disk filled up, or the file reached the size limit, in the middle of a chunk) sets
+// no error; the write of the rest fails with the system's reason. Answers that reason, empty when all
+// of chunk is written.
+QString writeAll(QFile &target, const QByteArray &chunk)
+{
+    qint64 written = 0;
+    while (written < chunk.size()) {
+        const qint64 n = target.write(chunk.constData() + written, chunk.size() - written);
+        if (n <= 0)
+            return target.error() == QFileDevice::NoError ? QStringLiteral("the write failed") : target.errorString();
+        written += n;
+    }
+    return QString();
+}
+
 void copyFile(const QString &from, const QString &to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         throw HostException(QStringLiteral("cannot read \"%1\": %2").arg(from, source.errorString()));
     QFile target(to);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         throw HostException(QStringLiteral("cannot write \"%1\": %2").arg(to, target.errorString()));
     // a half-written copy would read as a broken sample later
     const auto fail = [&target, &to](const QString &reason) {
@@ -49,8 +64,9 @@ void copyFile(const QString &from, const QString &to)
             target.remove();
             throw HostException(QStringLiteral("cannot read \"%1\": %2").arg(from, reason));
         }
-        if (target.write(chunk) != chunk.size())
-            fail(target.errorString());
+        const QString reason = writeAll(target, chunk);
+        if (!reason.isEmpty())
+            fail(reason);
     }
     if (!target.flush())
         fail(target.errorString());
@@ -78,7 +94,31 @@ void makeFolders(const QString &folder, const QString &wanted)
     makeWritable(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner, folder);
 }
 
+// The path with its symbolic links resolved, also when its last parts do not exist yet.
+QString resolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        rest = rest.isEmpty() ? QFileInfo(existing).fileName() : QString(QFileInfo(existing).fileName() + QLatin1Char('/') + rest);
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    const QString base = canonical.isEmpty() ? existing : canonical;
+    return rest.isEmpty() ? base : QDir::cleanPath(base + QLatin1Char('/') + rest);
+}
+
 } // namespace
+
+bool HostFolderCopy::isWithin(const QString &path, const QString &folder, bool onlyItself)
+{
+    const QString resolved = resolvedPath(path);
+    const QString resolvedFolder = resolvedPath(folder);
+    return resolved == resolvedFolder || (!onlyItself && resolved.startsWith(resolvedFolder + QLatin1Char('/')));
+}
 
 // QDir::mkpath says only that it failed; making the folders one by one gives the reason
 void HostFolderCopy::makeFolder(const QString &path)

@@ -14,4 +14,7 @@ public:
     /// Copies every file below from into to, keeping the relative paths. Throws HostException on the
     /// first file that cannot be copied, and HostInterrupted when the user stops the host meanwhile.
     static void copy(const QString &from, const QString &to);
+    /// Whether path is folder or lies below it (onlyItself: is folder), symbolic links resolved; path
+    /// need not exist yet.
+    static bool isWithin(const QString &path, const QString &folder, bool onlyItself);
 };

@@ -33,6 +33,9 @@ void HostSignals::install()
     // a reader that went away (the demo piped into head) makes the write fail, which the host
     // reports and cleans up after, instead of ending the process where it stands
     std::signal(SIGPIPE, SIG_IGN);
+    // likewise a file that outgrows the size limit (ulimit -f): the write fails with EFBIG, and the
+    // half-written copy is removed, instead of the process ending in the middle of the write
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int HostSignals::received()

@@ -3,8 +3,8 @@
 /// SIGINT and SIGTERM as requests to stop. The handler only notes the signal; the host looks at the
 /// note where it can stop cleanly (between the demo's steps, between files of a copy) and unwinds
 /// from there, so that a temporary work folder is removed on the way out. A second signal of the
-/// same kind ends the program at once, as the user asked twice. SIGPIPE is ignored: a write to a
-/// closed pipe fails like any other failed write.
+/// same kind ends the program at once, as the user asked twice. SIGPIPE and SIGXFSZ are ignored: a
+/// write to a closed pipe or past the file size limit fails like any other failed write.
 class HostSignals
 {
 public:

@@ -8,6 +8,15 @@ namespace {
 
 constexpr int c_nBarWidth = 30;
 
+// The columns the line takes on a terminal: a Chinese character takes two.
+int columnsOf(const QString &line)
+{
+    int columns = 0;
+    for (const QChar c : line)
+        columns += c.unicode() >= 0x1100 ? 2 : 1;
+    return columns;
+}
+
 } // namespace
 
 TerminalProgressForm::TerminalProgressForm(FILE *stream)
@@ -60,10 +69,11 @@ void TerminalProgressForm::draw(const QString &line)
 {
     const QByteArray bytes = line.toUtf8();
     if (m_inPlace) {
-        // pad over what a longer earlier line left on the screen
-        const int padding = std::max(0, m_lastLength - line.size());
+        // pad over what a longer earlier line left on the screen, counted in columns, not characters
+        const int columns = columnsOf(line);
+        const int padding = std::max(0, m_lastLength - columns);
         std::fprintf(m_stream, "\r%s%*s", bytes.constData(), padding, "");
-        m_lastLength = line.size();
+        m_lastLength = columns;
     } else {
         std::fprintf(m_stream, "%s\n", bytes.constData());
     }

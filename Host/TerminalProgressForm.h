@@ -35,5 +35,6 @@ private:
     bool m_inPlace;
     bool m_open = false;
     bool m_jointProgress = true;
+    /// The columns of the line on the screen.
     int m_lastLength = 0;
 };

@@ -56,7 +56,8 @@ int main(int argc, char *argv[])
         "          starts by converting the sample pricing project\n"
         "  convert PRICING-FOLDER OUT-FOLDER\n"
         "          copy the pricing project into OUT-FOLDER (empty or new) and convert it there into a\n"
-        "          measurement project, then print the converted bid tree and a line per unit"));
+        "          measurement project, then print the converted bid tree and a line per unit; a refused,\n"
+        "          failed or interrupted conversion leaves OUT-FOLDER as it was"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run: demo or convert."));
@@ -91,6 +92,11 @@ int main(int argc, char *argv[])
                "Try 'tkwhost --help'.\n";
         return c_nUsage;
     }
+    if (isConvert && parser.isSet(workOption)) {
+        // convert works in its OUT-FOLDER; a --work meant for it would be left unused without a word
+        err << "tkwhost: --work is an option of demo; convert works in OUT-FOLDER\nTry 'tkwhost --help'.\n";
+        return c_nUsage;
+    }
     if (!isConvert && commands != QStringList{QStringLiteral("demo")}) {
         err << "tkwhost: " << (commands.isEmpty() ? QStringLiteral("no command given")
                                                   : QStringLiteral("unknown command \"%1\"").arg(commands.join(QLatin1Char(' '))))
@@ -111,8 +117,11 @@ int main(int argc, char *argv[])
             runDemo(options, out);
     } catch (const HostInterrupted &e) {
         out.flush();
-        err << "tkwhost: interrupted; " << (options.workFolder.isEmpty() ? "the temporary work folder is removed"
-                                                                         : "the work folder is kept as it is") << '\n';
+        if (isConvert)
+            err << "tkwhost: interrupted; the folder \"" << QDir(commands.at(2)).absolutePath() << "\" is left as it was\n";
+        else
+            err << "tkwhost: interrupted; " << (options.workFolder.isEmpty() ? "the temporary work folder is removed"
+                                                                             : "the work folder is kept as it is") << '\n';
         return e.exitCode();
     } catch (const HostException &e) {
         out.flush();

@@ -149,6 +149,10 @@ void TKWCopyPRXToVELD::execute()
 {
     KDSModel source = PRXShareKDSUtils::loadKDSModel(m_sourceFile, false, true, false, false);
     const QString templatePath = getTemplateFile(source);
+    // no template named: the path is the region's folder, which the load would blame as a missing model file
+    if (QFileInfo(templatePath).isDir())
+        throw KDSException(QStringLiteral("the template configuration of the region \"%1\" names no template for \"%2\"")
+                               .arg(m_regionPath, m_sourceFile));
     KDSModel templateModel = PRXShareKDSUtils::loadKDSModel(templatePath, true, false, false, false);
     transitionModel(source, templateModel);
     source = KDSModel();

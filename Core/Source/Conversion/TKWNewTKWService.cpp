@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTime>
 
 #include <exception>
@@ -64,6 +65,38 @@ struct TransferRunning
     explicit TransferRunning(bool &f) : flag(f) { flag = true; }
     ~TransferRunning() { flag = false; }
 };
+
+// Copies from to a new file to, whole or not at all; answers the system's reason of a failure, empty on
+// success. (QFile::copy reports a full disk as "Cannot create ... for output", and a short write sets
+// no error: the write of the rest fails with the reason.)
+QString copyWholeFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return source.errorString();
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return target.errorString();
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            target.cancelWriting();
+            return source.errorString();
+        }
+        for (qint64 written = 0; written < chunk.size();) {
+            const qint64 n = target.write(chunk.constData() + written, chunk.size() - written);
+            if (n <= 0) {
+                const QString reason = target.error() == QFileDevice::NoError ? QStringLiteral("the write failed") : target.errorString();
+                target.cancelWriting();
+                return reason;
+            }
+            written += n;
+        }
+    }
+    if (!target.commit())
+        return target.errorString();
+    return QString();
+}
 
 } // namespace
 
@@ -230,8 +263,13 @@ void TKWNewTKWService::checkBeforeTransfer(ITKWBidDataProvider *provider, bool i
     if (jobCount == 0)
         throw PRXException(c_sUnitMissing, -1);
     for (int i = 0; i < jobCount; ++i) {
-        if (!fileExists(provider->getJobFileInfos(i)->getPRXFile()))
+        const QString jobFile = provider->getJobFileInfos(i)->getPRXFile();
+        if (!fileExists(jobFile)) {
+            // the refusal's text is the product's own and names no file: the log says which one is missing
+            qCWarning(tkwLog).noquote() << QStringLiteral("the job file \"%1\" of a unit project does not exist")
+                                               .arg(QDir::toNativeSeparators(jobFile));
             throw PRXException(c_sUnitMissing, -1);
+        }
     }
 
     const QString bidFile = provider->getBidFile();
@@ -274,10 +312,13 @@ void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
         const QString contractFile = provider->getJobHTFileInfos(i)->getPRXFile();
         // An existing contract file is kept: it may hold a contract the user already works on. A copy
         // that could not be made fails here, not later when the contract job does not open.
-        if (!QFile::copy(jobFile, contractFile) && !QFileInfo(contractFile).isFile())
-            throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\"")
-                                   .arg(QDir::toNativeSeparators(contractFile), QDir::toNativeSeparators(jobFile)),
-                               -1);
+        if (!QFileInfo(contractFile).isFile()) {
+            const QString reason = copyWholeFile(jobFile, contractFile);
+            if (!reason.isEmpty())
+                throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\": %3")
+                                       .arg(QDir::toNativeSeparators(contractFile), QDir::toNativeSeparators(jobFile), reason),
+                                   -1);
+        }
         if (!hasLink)
             continue;
         KDSModel contract = PRXShareKDSUtils::loadKDSModel(contractFile, false, false, false, false);
