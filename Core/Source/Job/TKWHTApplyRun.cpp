@@ -695,19 +695,9 @@ void TKWHTApplyRun::syncMixResLMMDetails()
     KDSTable target = targetTable(ptnMixResLMMDetail);
     if (source.isNull() || target.isNull())
         return;
+    // deleted before the copy, unlike mirrorTableById: the order the hooks have always seen
     TKWHTSyncRecords::deleteRecordsMissingInSource(target, source);
-    for (int i = 0; i < source.recordCount(); ++i) {
-        const KDSRecord s = source[i];
-        KDSRecord t = target.findByID(s.id());
-        if (!t.isNull()) {
-            t.assign(s);
-            continue;
-        }
-        t = target.newRecord();
-        t.setID(s.id());
-        t.assign(s);
-        target.append(t);
-    }
+    TKWHTSyncRecords::copyRecordsById(source, target);
 }
 
 // ---- the measure part, the other items, the summary
