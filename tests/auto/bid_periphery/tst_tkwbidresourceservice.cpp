@@ -19,6 +19,7 @@
 #include "TKWBidResouceServicePlugin.h"
 #include "TKWBidResourceService.h"
 #include "TKWServiceFacade.h"
+#include "TableDump.h"
 #include "VNOException.h"
 
 #include <QDirIterator>
@@ -47,26 +48,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every row of the table, values and nested rows included.
-QStringList dump(const KDSTable &table)
-{
-    QStringList result;
-    for (int i = 0; i < table.recordCount(); ++i) {
-        const KDSRecord row = table.record(i);
-        QStringList values{QString::number(row.id())};
-        for (int f = 0; f < row.fieldCount(); ++f) {
-            const KDSField field = row.fields(f);
-            if (field.fieldKind() != fkTable) {
-                values << field.asString();
-                continue;
-            }
-            values << dump(field.asTable()).join(QLatin1Char('/'));
-        }
-        result << values.join(QLatin1Char('|'));
-    }
-    return result;
 }
 
 // Changes a field of the Resource table of a job file (its kind or type), as an older or another
@@ -200,7 +181,7 @@ void tst_TKWBidResourceService::tempModelAndPlugin()
              sample.bidTable(ptnJL_Option).record(0).asInteger(QStringLiteral("JL_CurPeriodID")));
     QCOMPARE(sample.tempTable(ptnResource).recordCount(), 0);
     service->updateTempModel();
-    QCOMPARE(dump(sample.tempTable(ptnResource)).size(), sample.bidTable(ptnResource).recordCount());
+    QCOMPARE(dumpRows(sample.tempTable(ptnResource)).size(), sample.bidTable(ptnResource).recordCount());
     QCOMPARE(sample.tempResource(11).asString(QStringLiteral("Description")), QStringLiteral("Labourer"));
 }
 
@@ -335,11 +316,11 @@ void tst_TKWBidResourceService::groupingNodeSource()
 {
     SampleBid sample;
     sample.open();
-    const QStringList bidBefore = dump(sample.bidTable(ptnResource));
+    const QStringList bidBefore = dumpRows(sample.bidTable(ptnResource));
     sample.project()->setCurBidNode(sample.bidTable(ptnBidNode).findByID(2));
     TKWBidResourceService &service = sample.service();
     service.updateTempModel();
-    QCOMPARE(dump(sample.bidTable(ptnResource)), bidBefore);
+    QCOMPARE(dumpRows(sample.bidTable(ptnResource)), bidBefore);
     const KDSTable temp = sample.tempTable(ptnResource);
     QVERIFY(temp.recordCount() > 0);
     QVERIFY(temp.recordCount() < sample.bidTable(ptnResource).recordCount());
@@ -393,8 +374,8 @@ void tst_TKWBidResourceService::failingJobIsPutBack()
     sample.open();
     IPRXJobProjectService *job4 = sample.project()->openJob(4)->getJobProjectService();
     const int mode = job4->getJobServiceMode();
-    const QStringList job4Before = dump(job4->getProjModel().findTable(dbnBusinessDB, ptnResource))
-        + dump(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option));
+    const QStringList job4Before = dumpRows(job4->getProjModel().findTable(dbnBusinessDB, ptnResource))
+        + dumpRows(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option));
     const QByteArray files[] = {fileBytes(sample.jobFile(3)), fileBytes(sample.jobFile(4)), fileBytes(sample.jobFile(5))};
     if (!isOpen) {
         sample.project()->forceCloseJob(4);
@@ -423,7 +404,7 @@ void tst_TKWBidResourceService::failingJobIsPutBack()
     }
     // unit 4 (visited first, being open) is as before, open, with its state put back
     QCOMPARE(sample.project()->findJobService(4)->getJobProjectService(), job4);
-    QCOMPARE(dump(job4->getProjModel().findTable(dbnBusinessDB, ptnResource)) + dump(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option)),
+    QCOMPARE(dumpRows(job4->getProjModel().findTable(dbnBusinessDB, ptnResource)) + dumpRows(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option)),
              job4Before);
     QVERIFY(!job4->getIsCurUsed());
     QCOMPARE(job4->getJobServiceMode(), mode);
