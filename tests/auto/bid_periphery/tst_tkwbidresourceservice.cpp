@@ -1,5 +1,6 @@
 #include "FakeContextService.h"
 #include "FakePluginList.h"
+#include "FolderCopy.h"
 #include "IPRXBidDataProvider.h"
 #include "IPRXBidProjectReader.h"
 #include "IPRXBidProjectService.h"
@@ -22,7 +23,6 @@
 #include "TableDump.h"
 #include "VNOException.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,20 +93,15 @@ struct SampleBid
         , facade(&context, plugins.list())
     {
         PRXInstallPathUtils::setInstallRoot(QStringLiteral(TKW_DATA_ROOT));
-        const QDir source(QStringLiteral(TKW_DATA_ROOT "/samples/measurement"));
-        QDirIterator files(source.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            const QString target = dir.filePath(source.relativeFilePath(file));
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QFile::copy(file, target);
-        }
+        copied = copyFolder(QStringLiteral(TKW_DATA_ROOT "/samples/measurement"), dir.path());
         bidFile = dir.filePath(QStringLiteral("DemoProject.KDS"));
     }
     ~SampleBid() { PRXInstallPathUtils::setInstallRoot(QString()); }
 
     void open()
     {
+        // a unit file missing from the copy would only show as a wrong figure later
+        QVERIFY(copied);
         std::unique_ptr<IPRXBidProjectReader> reader(facade.createBidProjectReader());
         IPRXBidDataProvider *provider = nullptr;
         bool isUpdated = false;
@@ -136,6 +131,7 @@ struct SampleBid
     FakeContextService context;
     FakePluginList plugins;
     TKWServiceFacade facade;
+    bool copied = false;
     QString bidFile;
     std::unique_ptr<IPRXBidService> bid;
 };
