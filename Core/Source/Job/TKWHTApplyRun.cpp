@@ -390,11 +390,10 @@ void TKWHTApplyRun::syncResources()
     bool marketRateChanged = false;
     for (int i = 0; i < source.recordCount(); ++i) {
         const KDSRecord s = source[i];
-        KDSRecord t = target.findByID(s.id());
-        const bool created = t.isNull();
+        TKWHTSyncRecords::Placed placed = TKWHTSyncRecords::findOrCreateRecordById(s, target);
+        KDSRecord &t = placed.record;
+        const bool created = placed.created;
         if (created) {
-            t = target.newRecord();
-            t.setID(s.id());
             t.assign(s);
             t.findField(c_sBidResID).setDataIsNull(true);
             target.append(t);
