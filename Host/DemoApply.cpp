@@ -3,11 +3,11 @@
 // measurement job's bills with their new contract values and change texts, and the contract amount
 // rolled up to the unit and the bid.
 
+#include "DemoContractFile.h"
 #include "DemoSession.h"
 #include "DemoSteps.h"
 #include "HostException.h"
 #include "IPRXBidProjectService.h"
-#include "IPRXJobFileInfo.h"
 #include "IPRXJobProjectService.h"
 #include "ITKWHTJobProjectReader.h"
 #include "ITKWHTJobProjectService.h"
@@ -30,15 +30,6 @@ const QString c_sHTState = QStringLiteral("JL_HTState");
 QString number(double value)
 {
     return QLocale(QLocale::English).toString(value, 'f', 2);
-}
-
-QString contractFileOf(DemoSession &session, int unitID)
-{
-    auto *provider = dynamic_cast<PRXBaseBidDataProvider *>(session.bidProjectService->getBidDataProvider());
-    IPRXJobFileInfo *info = provider ? provider->findJobHTFileInfo(unitID) : nullptr;
-    if (!info || info->getPRXFile().isEmpty())
-        throw HostException(QStringLiteral("the bid names no contract file for bid node %1").arg(unitID));
-    return QString(info->getPRXFile()).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 std::unique_ptr<ITKWHTJobService> openContractJob(DemoSession &session, const KDSRecord &node, const QString &file)
@@ -120,7 +111,7 @@ void applyContractJob(DemoSession &session)
     IPRXJobService *measurement = session.bidProjectService->findJobService(unitID);
     if (node.isNull() || !measurement)
         throw HostException(QStringLiteral("the unit of bid node %1 is not open").arg(unitID));
-    std::unique_ptr<ITKWHTJobService> job = openContractJob(session, node, contractFileOf(session, unitID));
+    std::unique_ptr<ITKWHTJobService> job = openContractJob(session, node, demoContractFileOf(session, unitID));
     ITKWHTJobProjectService *projectService = job->getTKWHTJobProjectService();
     IPRXJobProjectService *target = measurement->getJobProjectService();
     job->setTarget(measurement);

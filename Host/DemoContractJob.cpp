@@ -2,11 +2,11 @@
 // opened from the bid (the bid project service reads it with the plug-in's contract job reader), and
 // its bills are printed beside the contract quantities of the unit's measurement job.
 
+#include "DemoContractFile.h"
 #include "DemoSession.h"
 #include "DemoSteps.h"
 #include "HostException.h"
 #include "IPRXBidProjectService.h"
-#include "IPRXJobFileInfo.h"
 #include "IPRXJobProjectService.h"
 #include "IPRXMultiCommandLog.h"
 #include "ITKWBidProjectService.h"
@@ -14,7 +14,6 @@
 #include "ITKWHTJobService.h"
 #include "KDSRecord.h"
 #include "KDSTable.h"
-#include "PRXBaseBidDataProvider.h"
 #include "PRXNameConsts.h"
 
 #include <QFileInfo>
@@ -30,17 +29,6 @@ const QString c_sNodeName = QStringLiteral("NodeName");
 QString number(double value)
 {
     return QLocale(QLocale::English).toString(value, 'f', 2);
-}
-
-// The unit's contract file, as the bid's data provider names it.
-QString contractFileOf(DemoSession &session, int unitID)
-{
-    auto *provider = dynamic_cast<PRXBaseBidDataProvider *>(session.bidProjectService->getBidDataProvider());
-    IPRXJobFileInfo *info = provider ? provider->findJobHTFileInfo(unitID) : nullptr;
-    if (!info || info->getPRXFile().isEmpty())
-        throw HostException(QStringLiteral("the bid names no contract file for bid node %1").arg(unitID));
-    // the platform's paths may use Windows separators
-    return QString(info->getPRXFile()).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 // The bills of one table: the contract job's quantity beside the measurement job's contract quantity;
@@ -82,7 +70,7 @@ void openContractJob(DemoSession &session)
     IPRXJobService *measurement = session.bidProjectService->findJobService(unitID);
     if (node.isNull() || !measurement)
         throw HostException(QStringLiteral("the unit of bid node %1 is not open").arg(unitID));
-    const QString file = contractFileOf(session, unitID);
+    const QString file = demoContractFileOf(session, unitID);
 
     if (!QFileInfo::exists(file))
         throw HostException(QStringLiteral("%1: the contract file does not exist").arg(session.shownPath(file)));

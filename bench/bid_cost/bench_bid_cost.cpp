@@ -4,6 +4,7 @@
 // opening the table; the best of five builds after it is the warm figure beside it.
 // Prints its figures. Usage: bench_bid_cost [largest size]   (bench_bid_cost --size N runs one size)
 
+#include "BenchSizes.h"
 #include "KDSDatabase.h"
 #include "KDSField.h"
 #include "KDSModel.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTextStream>
 
 #include <algorithm>
@@ -108,19 +108,7 @@ int runSize(int n)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--size"))
-        return runSize(arguments.at(2).toInt());
-    const int largest = arguments.size() > 1 ? arguments.at(1).toInt() : 10000;
-    QTextStream out(stdout);
-    out << "nodes | table rows | first build: ms | first: us per node | warm: us per node\n";
-    out.flush();
-    for (int n = 100; n <= largest; n *= 10) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(app.applicationFilePath(), {QStringLiteral("--size"), QString::number(n)});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0)
-            return 1;
-    }
-    return 0;
+    return tkwtest::runSizesInFreshProcesses(
+        app, "nodes | table rows | first build: ms | first: us per node | warm: us per node",
+        100, 10, 10000, runSize);
 }

@@ -5,6 +5,7 @@
 // of its own; the first apply is what a user meets, the second (another edit) follows it.
 // Prints its figures. Usage: bench_bid_resource [largest job count]   (--size N runs one size)
 
+#include "BenchSizes.h"
 #include "FakeContextService.h"
 #include "FakePluginList.h"
 #include "IPRXBidDataProvider.h"
@@ -27,7 +28,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -135,19 +135,7 @@ int runSize(int jobs)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--size"))
-        return runSize(arguments.at(2).toInt());
-    const int largest = arguments.size() > 1 ? arguments.at(1).toInt() : 64;
-    QTextStream out(stdout);
-    out << "jobs | job resources | first apply: ms | first: ms per job | second: ms per job\n";
-    out.flush();
-    for (int n = 4; n <= largest; n *= 4) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(app.applicationFilePath(), {QStringLiteral("--size"), QString::number(n)});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0)
-            return 1;
-    }
-    return 0;
+    return tkwtest::runSizesInFreshProcesses(
+        app, "jobs | job resources | first apply: ms | first: ms per job | second: ms per job",
+        4, 4, 64, runSize);
 }

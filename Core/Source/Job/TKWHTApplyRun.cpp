@@ -146,6 +146,21 @@ void assignFieldsExcept(const KDSRecord &s, const KDSRecord &t, const QStringLis
     }
 }
 
+void clearQuantityCache(TKWHTApplyRun::QuantityCache &cache)
+{
+    cache.normItemQuantityDetails.clear();
+    cache.normItemQuantityExprs.clear();
+    cache.billQuantityExprs.clear();
+    cache.billTitleQuantities.clear();
+}
+
+// Written only when it differs: a record the run left as it was is not touched again.
+void restoreExpression(KDSRecord &record, const QString &field, const QString &expression)
+{
+    if (record.expression(field) != expression)
+        record.setExpression(field, expression);
+}
+
 } // namespace
 
 TKWHTApplyRun::TKWHTApplyRun(IPRXJobProjectService *contract, IPRXJobProjectService *target,
@@ -205,10 +220,7 @@ void TKWHTApplyRun::applyHTsyncJS()
             m_contractModel.endPauseCommand();
             // the cancel has put the quantities back; the cache must not outlive the run
             m_contractModel.cancelUpdate();
-            m_cache.normItemQuantityDetails.clear();
-            m_cache.normItemQuantityExprs.clear();
-            m_cache.billQuantityExprs.clear();
-            m_cache.billTitleQuantities.clear();
+            clearQuantityCache(m_cache);
             throw;
         }
         m_contractModel.endPauseCommand();
@@ -284,10 +296,7 @@ void TKWHTApplyRun::runPasses()
 void TKWHTApplyRun::cacheContractQuantities()
 {
     // stale keys of an earlier run must not restore into a record that reuses an id
-    m_cache.normItemQuantityDetails.clear();
-    m_cache.normItemQuantityExprs.clear();
-    m_cache.billQuantityExprs.clear();
-    m_cache.billTitleQuantities.clear();
+    clearQuantityCache(m_cache);
     const KDSTable normItems = contractTable(ptnFBFXNormItem);
     for (int i = 0; i < normItems.recordCount(); ++i) {
         const KDSRecord r = normItems[i];
@@ -312,16 +321,12 @@ void TKWHTApplyRun::restoreContractQuantities()
         const QString detail = m_cache.normItemQuantityDetails.value(r.id());
         if (r.asString(c_sQuantityDetail) != detail)
             r.setValue(c_sQuantityDetail, detail);
-        const QString expression = m_cache.normItemQuantityExprs.value(r.id());
-        if (r.expression(c_sQuantityExpr) != expression)
-            r.setExpression(c_sQuantityExpr, expression);
+        restoreExpression(r, c_sQuantityExpr, m_cache.normItemQuantityExprs.value(r.id()));
     }
     const KDSTable bills = contractTable(ptnFBFXBQItem);
     for (int i = 0; i < bills.recordCount(); ++i) {
         KDSRecord r = bills[i];
-        const QString expression = m_cache.billQuantityExprs.value(r.id());
-        if (r.expression(c_sQuantityExpr) != expression)
-            r.setExpression(c_sQuantityExpr, expression);
+        restoreExpression(r, c_sQuantityExpr, m_cache.billQuantityExprs.value(r.id()));
     }
     const KDSTable titles = contractTable(ptnFBFXBQItemTitle);
     for (int i = 0; i < titles.recordCount(); ++i) {
@@ -334,10 +339,7 @@ void TKWHTApplyRun::restoreContractQuantities()
             r.setIsNull(c_sQuantity, true);
         }
     }
-    m_cache.normItemQuantityDetails.clear();
-    m_cache.normItemQuantityExprs.clear();
-    m_cache.billQuantityExprs.clear();
-    m_cache.billTitleQuantities.clear();
+    clearQuantityCache(m_cache);
 }
 
 void TKWHTApplyRun::rollUpContractAmount()
@@ -388,11 +390,10 @@ void TKWHTApplyRun::syncResources()
     bool marketRateChanged = false;
     for (int i = 0; i < source.recordCount(); ++i) {
         const KDSRecord s = source[i];
-        KDSRecord t = target.findByID(s.id());
-        const bool created = t.isNull();
+        TKWHTSyncRecords::Placed placed = TKWHTSyncRecords::findOrCreateRecordById(s, target);
+        KDSRecord &t = placed.record;
+        const bool created = placed.created;
         if (created) {
-            t = target.newRecord();
-            t.setID(s.id());
             t.assign(s);
             t.findField(c_sBidResID).setDataIsNull(true);
             target.append(t);
@@ -695,19 +696,9 @@ void TKWHTApplyRun::syncMixResLMMDetails()
     KDSTable target = targetTable(ptnMixResLMMDetail);
     if (source.isNull() || target.isNull())
         return;
+    // deleted before the copy, unlike mirrorTableById: the order the hooks have always seen
     TKWHTSyncRecords::deleteRecordsMissingInSource(target, source);
-    for (int i = 0; i < source.recordCount(); ++i) {
-        const KDSRecord s = source[i];
-        KDSRecord t = target.findByID(s.id());
-        if (!t.isNull()) {
-            t.assign(s);
-            continue;
-        }
-        t = target.newRecord();
-        t.setID(s.id());
-        t.assign(s);
-        target.append(t);
-    }
+    TKWHTSyncRecords::copyRecordsById(source, target);
 }
 
 // ---- the measure part, the other items, the summary
@@ -737,15 +728,10 @@ void TKWHTApplyRun::syncMeasureTables()
 
 void TKWHTApplyRun::syncMeasureTitle(const KDSRecord &s, KDSTable targetTable)
 {
-    KDSRecord t = targetTable.findByID(s.id());
-    if (t.isNull()) {
-        t = targetTable.newRecord();
-        t.setID(s.id());
-        t.assign(s);
-        targetTable.append(t);
-    } else {
+    TKWHTSyncRecords::Placed placed = TKWHTSyncRecords::findOrAppendCopyById(s, targetTable);
+    KDSRecord &t = placed.record;
+    if (!placed.created)
         assignFieldsExcept(s, t, QStringList());
-    }
     t.setValue(c_sContractAmount, s.value(c_sAmount));
 }
 
@@ -761,15 +747,10 @@ void TKWHTApplyRun::syncMeasureItem(const KDSRecord &s, KDSTable targetTable)
         t.setValue(c_sContractQuantity, quantity);
         t.setValue(c_sContractOrgRate, orgRate);
     };
-    KDSRecord t = targetTable.findByID(s.id());
-    if (t.isNull()) {
-        t = targetTable.newRecord();
-        t.setID(s.id());
-        t.assign(s);
-        targetTable.append(t);
-    } else {
+    TKWHTSyncRecords::Placed placed = TKWHTSyncRecords::findOrAppendCopyById(s, targetTable);
+    KDSRecord &t = placed.record;
+    if (!placed.created)
         assignFieldsExcept(s, t, QStringList{c_sQuantityExpr});
-    }
     // after the copy, also for a new record: the engine's copy takes every field, the contract
     // fields included, and a new measure bill without its contract values would be a wrong result
     setContractValues(t);
@@ -781,15 +762,10 @@ void TKWHTApplyRun::syncMeasureItem(const KDSRecord &s, KDSTable targetTable)
 
 void TKWHTApplyRun::syncMeasureNormItem(const KDSRecord &s, KDSTable targetTable)
 {
-    KDSRecord t = targetTable.findByID(s.id());
-    if (t.isNull()) {
-        t = targetTable.newRecord();
-        t.setID(s.id());
-        t.assign(s);
-        targetTable.append(t);
-    } else {
+    TKWHTSyncRecords::Placed placed = TKWHTSyncRecords::findOrAppendCopyById(s, targetTable);
+    KDSRecord &t = placed.record;
+    if (!placed.created)
         assignFieldsExcept(s, t, QStringList{c_sQuantityExpr});
-    }
     t.setValue(c_sContractQuantity, s.value(c_sQuantity));
     t.setValue(c_sContractAmount, s.value(c_sAmount));
     t.setValue(c_sContractRate, s.value(pfnRate));
@@ -805,13 +781,7 @@ void TKWHTApplyRun::syncMeasureNormItem(const KDSRecord &s, KDSTable targetTable
 
 void TKWHTApplyRun::syncMeasureLMMDetail(const KDSRecord &s, KDSTable targetTable)
 {
-    KDSRecord t = targetTable.findByID(s.id());
-    if (t.isNull()) {
-        t = targetTable.newRecord();
-        t.setID(s.id());
-        t.assign(s);
-        targetTable.append(t);
-    }
+    KDSRecord t = TKWHTSyncRecords::findOrAppendCopyById(s, targetTable).record;
     t.setValue(c_sContractQuantity, s.value(c_sQuantity));
     const std::pair<const QString &, const QString &> bases[] = {
         {c_sBudgetBaseQuantity, c_sContractBudgetBaseQuantity},
@@ -837,15 +807,10 @@ void TKWHTApplyRun::syncOtherItems()
         for (int i = 0; i < source.recordCount(); ++i) {
             const KDSRecord s = source[i];
             const QVariant amount = s.value(c_sAmount);
-            KDSRecord t = target.findByID(s.id());
-            if (t.isNull()) {
-                t = target.newRecord();
-                t.setID(s.id());
-                t.assign(s);
-                target.append(t);
-            } else {
+            TKWHTSyncRecords::Placed placed = TKWHTSyncRecords::findOrAppendCopyById(s, target);
+            KDSRecord &t = placed.record;
+            if (!placed.created)
                 copyRecord(s, t, false, QStringList());
-            }
             // after the copy, as for the measure bills
             t.setValue(c_sContractAmount, amount);
         }

@@ -27,22 +27,33 @@ TKWHTSyncRecords::Placed TKWHTSyncRecords::findOrCreateRecordById(const KDSRecor
     return placed;
 }
 
-void TKWHTSyncRecords::mirrorTableById(const KDSTable &source, KDSTable target)
+TKWHTSyncRecords::Placed TKWHTSyncRecords::findOrAppendCopyById(const KDSRecord &source, KDSTable target)
+{
+    Placed placed = findOrCreateRecordById(source, target);
+    if (placed.created) {
+        placed.record.assign(source);
+        target.append(placed.record);
+    }
+    return placed;
+}
+
+void TKWHTSyncRecords::copyRecordsById(const KDSTable &source, KDSTable target)
 {
     if (source.isNull() || target.isNull())
         return;
     for (int i = 0; i < source.recordCount(); ++i) {
         const KDSRecord s = source[i];
-        KDSRecord t = target.findByID(s.id());
-        if (!t.isNull()) {
-            t.assign(s);
-            continue;
-        }
-        t = target.newRecord();
-        t.setID(s.id());
-        t.assign(s);
-        target.append(t);
+        Placed placed = findOrAppendCopyById(s, target);
+        if (!placed.created)
+            placed.record.assign(s);
     }
+}
+
+void TKWHTSyncRecords::mirrorTableById(const KDSTable &source, KDSTable target)
+{
+    if (source.isNull() || target.isNull())
+        return;
+    copyRecordsById(source, target);
     deleteRecordsMissingInSource(target, source);
 }
 

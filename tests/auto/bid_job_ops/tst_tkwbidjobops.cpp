@@ -1,6 +1,7 @@
 #include "ConversionFixture.h"
 #include "FakeBidProjectRegionPlugin.h"
 #include "FakePluginList.h"
+#include "FolderCopy.h"
 #include "IPRXAfterServiceOpenModelPlugin.h"
 #include "IPRXBidDataProvider.h"
 #include "IPRXBidProjectReader.h"
@@ -29,7 +30,6 @@
 #include "VNOException.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QtTest>
 
@@ -43,18 +43,6 @@ namespace {
 const QString c_sNodeName = QStringLiteral("NodeName");
 const QString c_sNodeType = QStringLiteral("NodeType");
 const QString c_sOpenFileFailed = QStringLiteral("打开文件失败,请检查文件合法性.");
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 // A region plug-in whose hook after a pricing job joined the bid, or before it is converted, fails.
 class FailingBidRegionPlugin : public FakeBidProjectRegionPlugin

@@ -7,6 +7,7 @@
 #include "PRXInstallPathUtils.h"
 #include "PlatformTrace.h"
 #include "TKWBidCostService.h"
+#include "TableDump.h"
 
 #include <QtTest>
 
@@ -60,27 +61,7 @@ QStringList details(const KDSRecord &row, const QString &field = QStringLiteral(
 // Every value of every row and nested row, ids included.
 QStringList dump(const KDSModel &costModel)
 {
-    QStringList result;
-    const KDSTable costs = costModel.findTable(dbnBusinessDB, ptnBidCost);
-    for (int i = 0; i < costs.recordCount(); ++i) {
-        const KDSRecord row = costs.record(i);
-        QStringList values{QString::number(row.id())};
-        for (int f = 0; f < row.fieldCount(); ++f) {
-            const KDSField field = row.fields(f);
-            if (field.fieldKind() != fkTable) {
-                values << field.asString();
-                continue;
-            }
-            const KDSTable nested = field.asTable();
-            for (int n = 0; n < nested.recordCount(); ++n) {
-                values << QString::number(nested.record(n).id());
-                for (int g = 0; g < nested.record(n).fieldCount(); ++g)
-                    values << nested.record(n).fields(g).asString();
-            }
-        }
-        result << values.join(QLatin1Char('|'));
-    }
-    return result;
+    return dumpRows(costModel.findTable(dbnBusinessDB, ptnBidCost));
 }
 
 KDSRecord rowNamed(const KDSModel &costModel, const QString &name)

@@ -1,5 +1,6 @@
 #include "FakeContextService.h"
 #include "FakePluginList.h"
+#include "FolderCopy.h"
 #include "IPRXBidDataProvider.h"
 #include "IPRXBidProjectReader.h"
 #include "IPRXBidProjectService.h"
@@ -19,9 +20,9 @@
 #include "TKWBidResouceServicePlugin.h"
 #include "TKWBidResourceService.h"
 #include "TKWServiceFacade.h"
+#include "TableDump.h"
 #include "VNOException.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,26 +48,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every row of the table, values and nested rows included.
-QStringList dump(const KDSTable &table)
-{
-    QStringList result;
-    for (int i = 0; i < table.recordCount(); ++i) {
-        const KDSRecord row = table.record(i);
-        QStringList values{QString::number(row.id())};
-        for (int f = 0; f < row.fieldCount(); ++f) {
-            const KDSField field = row.fields(f);
-            if (field.fieldKind() != fkTable) {
-                values << field.asString();
-                continue;
-            }
-            values << dump(field.asTable()).join(QLatin1Char('/'));
-        }
-        result << values.join(QLatin1Char('|'));
-    }
-    return result;
 }
 
 // Changes a field of the Resource table of a job file (its kind or type), as an older or another
@@ -112,20 +93,15 @@ struct SampleBid
         , facade(&context, plugins.list())
     {
         PRXInstallPathUtils::setInstallRoot(QStringLiteral(TKW_DATA_ROOT));
-        const QDir source(QStringLiteral(TKW_DATA_ROOT "/samples/measurement"));
-        QDirIterator files(source.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            const QString target = dir.filePath(source.relativeFilePath(file));
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QFile::copy(file, target);
-        }
+        copied = copyFolder(QStringLiteral(TKW_DATA_ROOT "/samples/measurement"), dir.path());
         bidFile = dir.filePath(QStringLiteral("DemoProject.KDS"));
     }
     ~SampleBid() { PRXInstallPathUtils::setInstallRoot(QString()); }
 
     void open()
     {
+        // a unit file missing from the copy would only show as a wrong figure later
+        QVERIFY(copied);
         std::unique_ptr<IPRXBidProjectReader> reader(facade.createBidProjectReader());
         IPRXBidDataProvider *provider = nullptr;
         bool isUpdated = false;
@@ -155,6 +131,7 @@ struct SampleBid
     FakeContextService context;
     FakePluginList plugins;
     TKWServiceFacade facade;
+    bool copied = false;
     QString bidFile;
     std::unique_ptr<IPRXBidService> bid;
 };
@@ -200,7 +177,7 @@ void tst_TKWBidResourceService::tempModelAndPlugin()
              sample.bidTable(ptnJL_Option).record(0).asInteger(QStringLiteral("JL_CurPeriodID")));
     QCOMPARE(sample.tempTable(ptnResource).recordCount(), 0);
     service->updateTempModel();
-    QCOMPARE(dump(sample.tempTable(ptnResource)).size(), sample.bidTable(ptnResource).recordCount());
+    QCOMPARE(dumpRows(sample.tempTable(ptnResource)).size(), sample.bidTable(ptnResource).recordCount());
     QCOMPARE(sample.tempResource(11).asString(QStringLiteral("Description")), QStringLiteral("Labourer"));
 }
 
@@ -335,11 +312,11 @@ void tst_TKWBidResourceService::groupingNodeSource()
 {
     SampleBid sample;
     sample.open();
-    const QStringList bidBefore = dump(sample.bidTable(ptnResource));
+    const QStringList bidBefore = dumpRows(sample.bidTable(ptnResource));
     sample.project()->setCurBidNode(sample.bidTable(ptnBidNode).findByID(2));
     TKWBidResourceService &service = sample.service();
     service.updateTempModel();
-    QCOMPARE(dump(sample.bidTable(ptnResource)), bidBefore);
+    QCOMPARE(dumpRows(sample.bidTable(ptnResource)), bidBefore);
     const KDSTable temp = sample.tempTable(ptnResource);
     QVERIFY(temp.recordCount() > 0);
     QVERIFY(temp.recordCount() < sample.bidTable(ptnResource).recordCount());
@@ -393,8 +370,8 @@ void tst_TKWBidResourceService::failingJobIsPutBack()
     sample.open();
     IPRXJobProjectService *job4 = sample.project()->openJob(4)->getJobProjectService();
     const int mode = job4->getJobServiceMode();
-    const QStringList job4Before = dump(job4->getProjModel().findTable(dbnBusinessDB, ptnResource))
-        + dump(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option));
+    const QStringList job4Before = dumpRows(job4->getProjModel().findTable(dbnBusinessDB, ptnResource))
+        + dumpRows(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option));
     const QByteArray files[] = {fileBytes(sample.jobFile(3)), fileBytes(sample.jobFile(4)), fileBytes(sample.jobFile(5))};
     if (!isOpen) {
         sample.project()->forceCloseJob(4);
@@ -423,7 +400,7 @@ void tst_TKWBidResourceService::failingJobIsPutBack()
     }
     // unit 4 (visited first, being open) is as before, open, with its state put back
     QCOMPARE(sample.project()->findJobService(4)->getJobProjectService(), job4);
-    QCOMPARE(dump(job4->getProjModel().findTable(dbnBusinessDB, ptnResource)) + dump(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option)),
+    QCOMPARE(dumpRows(job4->getProjModel().findTable(dbnBusinessDB, ptnResource)) + dumpRows(job4->getProjModel().findTable(dbnBusinessDB, ptnJL_Option)),
              job4Before);
     QVERIFY(!job4->getIsCurUsed());
     QCOMPARE(job4->getJobServiceMode(), mode);

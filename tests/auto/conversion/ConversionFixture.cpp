@@ -1,5 +1,6 @@
 #include "ConversionFixture.h"
 
+#include "FolderCopy.h"
 #include "ITKWBidDataProvider.h"
 #include "ITKWNewTKWService.h"
 #include "IPRXBidProjectReader.h"
@@ -21,18 +22,6 @@ namespace tkwtest {
 namespace {
 
 const QString c_sDataRoot = QStringLiteral(TKW_DATA_ROOT);
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QDir(from).relativeFilePath(file).prepend(QLatin1Char('/'));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 

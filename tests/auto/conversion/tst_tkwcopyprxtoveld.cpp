@@ -86,6 +86,31 @@ struct MergeRestorer
     ~MergeRestorer() { tkwconversion::setJobResourcesToBid(&TKWSyncJobResToBid::syncAllJobResToBid); }
 };
 
+// The sample pricing project read by a conversion owner: where the tests of a real project start.
+struct ReadProject
+{
+    PricingFixture fixture;
+    TKWNewTKWService owner{nullptr, &fixture.context(), nullptr};
+    std::unique_ptr<ITKWBidDataProvider> provider{fixture.isValid() ? fixture.readProvider(owner) : nullptr};
+
+    bool isValid() const { return fixture.isValid() && provider; }
+
+    /// Converts the bid in place, as the first conversion of a project does.
+    void convertBid()
+    {
+        TKWCopyPRXToVELD bidLevel(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), true, 0,
+                                  QString());
+        bidLevel.execute();
+    }
+
+    /// The conversion of the unit at the index, as the owner makes it for the unit's worker.
+    std::unique_ptr<TKWCopyPRXToVELD> unitCopy(int index)
+    {
+        return std::make_unique<TKWCopyPRXToVELD>(&owner, fixture.regionPath(), owner.getNewWizardConfig(),
+                                                  provider.get(), false, index, QString());
+    }
+};
+
 } // namespace
 
 class tst_TKWCopyPRXToVELD : public QObject
@@ -256,78 +281,68 @@ void tst_TKWCopyPRXToVELD::bidClassificationFallsBack()
     QFETCH(bool, providerKnows);
     QFETCH(QString, expected);
 
-    PricingFixture fixture;
-    QVERIFY(fixture.isValid());
-    TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
-    std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(owner));
-    QVERIFY(provider);
-    TKWCopyPRXToVELD copy(&owner, fixture.regionPath(), owner.getNewWizardConfig(), providerKnows ? provider.get() : nullptr,
+    ReadProject p;
+    QVERIFY(p.isValid());
+    TKWCopyPRXToVELD copy(&p.owner, p.fixture.regionPath(), p.owner.getNewWizardConfig(), providerKnows ? p.provider.get() : nullptr,
                           true, 0, given);
     if (!providerKnows) {
         // without a provider the object knows no file; the source is handed in
         QVERIFY(copy.getSourceFile().isEmpty());
     }
-    const KDSModel source = KDSModel::loadFromFile(fixture.bidFile());
+    const KDSModel source = KDSModel::loadFromFile(p.fixture.bidFile());
     const QString path = copy.getTemplateFile(source);
     QCOMPARE(copy.getClassificationID(), expected);
     if (expected == QStringLiteral("DemoBid"))
-        QCOMPARE(path, fixture.regionPath() + QStringLiteral("KDSFiles/Templates/TKWBid.KDS"));
+        QCOMPARE(path, p.fixture.regionPath() + QStringLiteral("KDSFiles/Templates/TKWBid.KDS"));
 }
 
 void tst_TKWCopyPRXToVELD::bidLevelSavesInExecuteUnitsInAfter()
 {
-    PricingFixture fixture;
-    QVERIFY(fixture.isValid());
-    TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
-    std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(owner));
-    QVERIFY(provider);
+    ReadProject p;
+    QVERIFY(p.isValid());
 
-    TKWCopyPRXToVELD bidLevel(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), true, 0, QString());
-    QCOMPARE(bidLevel.getSourceFile(), provider->getBidFile());
-    QCOMPARE(bidLevel.getSecondFile(), provider->getFuncDataFile());
+    TKWCopyPRXToVELD bidLevel(&p.owner, p.fixture.regionPath(), p.owner.getNewWizardConfig(), p.provider.get(), true, 0, QString());
+    QCOMPARE(bidLevel.getSourceFile(), p.provider->getBidFile());
+    QCOMPARE(bidLevel.getSecondFile(), p.provider->getFuncDataFile());
     QCOMPARE(bidLevel.getJobID(), 0);
-    QCOMPARE(bidLevel.getFileSize(), quint32(QFileInfo(fixture.bidFile()).size()));
+    QCOMPARE(bidLevel.getFileSize(), quint32(QFileInfo(p.fixture.bidFile()).size()));
     bidLevel.execute();
     // converted in place at once: the measurement tables are in the bid file
-    QCOMPARE(rowCount(KDSModel::loadFromFile(fixture.bidFile()), QStringLiteral("JL_Option")), 1);
+    QCOMPARE(rowCount(KDSModel::loadFromFile(p.fixture.bidFile()), QStringLiteral("JL_Option")), 1);
     // the pricing bid's six nodes and the five change-type nodes of a measurement project
-    QCOMPARE(rowCount(KDSModel::loadFromFile(fixture.bidFile()), ptnBidNode), 6 + 5);
+    QCOMPARE(rowCount(KDSModel::loadFromFile(p.fixture.bidFile()), ptnBidNode), 6 + 5);
 
-    const QByteArray before = PricingFixture::snapshot(fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job3.KDS"));
-    TKWCopyPRXToVELD unit(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false, 1, QString());
-    QCOMPARE(unit.getJobID(), 3);
-    QCOMPARE(unit.getTargetFile(), unit.getSourceFile());
-    unit.execute();
-    QCOMPARE(PricingFixture::snapshot(fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job3.KDS")), before);
-    unit.afterExecute();
-    const KDSModel converted = KDSModel::loadFromFile(fixture.jobFile(3));
+    const QByteArray before = PricingFixture::snapshot(p.fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job3.KDS"));
+    const std::unique_ptr<TKWCopyPRXToVELD> unit = p.unitCopy(1);
+    QCOMPARE(unit->getJobID(), 3);
+    QCOMPARE(unit->getTargetFile(), unit->getSourceFile());
+    unit->execute();
+    QCOMPARE(PricingFixture::snapshot(p.fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job3.KDS")), before);
+    unit->afterExecute();
+    const KDSModel converted = KDSModel::loadFromFile(p.fixture.jobFile(3));
     QCOMPARE(rowCount(converted, QStringLiteral("JL_Option")), 1);
     QCOMPARE(rowCount(converted, QStringLiteral("FBFX:BQItem")), rowCount(KDSModel::loadFromFile(QString::fromUtf8(TKW_DATA_ROOT "/samples/pricing/KDSFiles/Job3.KDS")), QStringLiteral("FBFX:BQItem")));
 }
 
 void tst_TKWCopyPRXToVELD::mainThreadPartSumsIntoBidAndStoresHash()
 {
-    PricingFixture fixture;
-    QVERIFY(fixture.isValid());
-    TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
-    std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(owner));
-    QVERIFY(provider);
-    TKWCopyPRXToVELD bidLevel(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), true, 0, QString());
-    bidLevel.execute();
-    owner.setBidModel(KDSModel::loadFromFile(fixture.bidFile()));
-    QCOMPARE(rowCount(owner.getBidModel(), ptnResource), 0);
+    ReadProject p;
+    QVERIFY(p.isValid());
+    p.convertBid();
+    p.owner.setBidModel(KDSModel::loadFromFile(p.fixture.bidFile()));
+    QCOMPARE(rowCount(p.owner.getBidModel(), ptnResource), 0);
 
-    TKWCopyPRXToVELD unit(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false, 0, QString());
-    unit.execute();
-    unit.mainThreadExecute();
+    const std::unique_ptr<TKWCopyPRXToVELD> unit = p.unitCopy(0);
+    unit->execute();
+    unit->mainThreadExecute();
     // the unit's resources are in the bid's summary, and its template hash in the configuration
-    QCOMPARE(rowCount(owner.getBidModel(), ptnResource), rowCount(KDSModel::loadFromFile(fixture.jobFile(2)), ptnResource));
-    QVERIFY(rowCount(owner.getBidModel(), ptnResource) > 0);
-    QCOMPARE(provider->getBidConfigIni()->readString(PRXConfigIniUtils::jobSection(2), PRXConfigIniUtils::templateHashKey(), QString()),
+    QCOMPARE(rowCount(p.owner.getBidModel(), ptnResource), rowCount(KDSModel::loadFromFile(p.fixture.jobFile(2)), ptnResource));
+    QVERIFY(rowCount(p.owner.getBidModel(), ptnResource) > 0);
+    QCOMPARE(p.provider->getBidConfigIni()->readString(PRXConfigIniUtils::jobSection(2), PRXConfigIniUtils::templateHashKey(), QString()),
              QStringLiteral("5E0C1F8A2B7D4C39A6E1F0B3D2C8A741"));
 
     // the job's links to the pricing bid's resources are nulled, also without a bid to merge into
-    KDSModel job = KDSModel::loadFromFile(fixture.regionPath() + QStringLiteral("KDSFiles/Templates/TKWJob.KDS"));
+    KDSModel job = KDSModel::loadFromFile(p.fixture.regionPath() + QStringLiteral("KDSFiles/Templates/TKWJob.KDS"));
     KDSTable resources = job.findTable(dbnBusinessDB, ptnResource);
     KDSRecord linked = resources.newRecord();
     linked.setValue(QStringLiteral("BidResID"), 7);
@@ -339,20 +354,16 @@ void tst_TKWCopyPRXToVELD::mainThreadPartSumsIntoBidAndStoresHash()
 
 void tst_TKWCopyPRXToVELD::ownerWithoutBidModelLoadsAndSavesBid()
 {
-    PricingFixture fixture;
-    QVERIFY(fixture.isValid());
-    TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
-    std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(owner));
-    QVERIFY(provider);
-    TKWCopyPRXToVELD bidLevel(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), true, 0, QString());
-    bidLevel.execute();
-    owner.setBidFilePath(fixture.bidFile());
+    ReadProject p;
+    QVERIFY(p.isValid());
+    p.convertBid();
+    p.owner.setBidFilePath(p.fixture.bidFile());
 
-    TKWCopyPRXToVELD unit(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false, 0, QString());
-    unit.execute();
-    unit.mainThreadExecute();
-    QVERIFY(owner.getBidModel().isNull());
-    QVERIFY(rowCount(KDSModel::loadFromFile(fixture.bidFile()), ptnResource) > 0);
+    const std::unique_ptr<TKWCopyPRXToVELD> unit = p.unitCopy(0);
+    unit->execute();
+    unit->mainThreadExecute();
+    QVERIFY(p.owner.getBidModel().isNull());
+    QVERIFY(rowCount(KDSModel::loadFromFile(p.fixture.bidFile()), ptnResource) > 0);
 }
 
 void tst_TKWCopyPRXToVELD::failedMergeIsLoggedAndUnitStillSaved()
@@ -364,38 +375,31 @@ void tst_TKWCopyPRXToVELD::failedMergeIsLoggedAndUnitStillSaved()
         options.record(0).setValue(QStringLiteral("BidClassificationID"), QStringLiteral("changed"));
         throw KDSException(QStringLiteral("the merge failed"));
     });
-    PricingFixture fixture;
-    QVERIFY(fixture.isValid());
-    TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
-    std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(owner));
-    QVERIFY(provider);
-    TKWCopyPRXToVELD bidLevel(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), true, 0, QString());
-    bidLevel.execute();
-    owner.setBidModel(KDSModel::loadFromFile(fixture.bidFile()));
+    ReadProject p;
+    QVERIFY(p.isValid());
+    p.convertBid();
+    p.owner.setBidModel(KDSModel::loadFromFile(p.fixture.bidFile()));
 
-    TKWCopyPRXToVELD unit(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false, 0, QString());
-    unit.execute();
-    unit.mainThreadExecute();
-    QCOMPARE(owner.getBidModel().findTable(dbnBusinessDB, ptnBidOption).record(0).asString(QStringLiteral("BidClassificationID")),
+    const std::unique_ptr<TKWCopyPRXToVELD> unit = p.unitCopy(0);
+    unit->execute();
+    unit->mainThreadExecute();
+    QCOMPARE(p.owner.getBidModel().findTable(dbnBusinessDB, ptnBidOption).record(0).asString(QStringLiteral("BidClassificationID")),
              QStringLiteral("DemoBid"));
-    unit.afterExecute();
-    QCOMPARE(rowCount(KDSModel::loadFromFile(fixture.jobFile(2)), QStringLiteral("JL_Option")), 1);
+    unit->afterExecute();
+    QCOMPARE(rowCount(KDSModel::loadFromFile(p.fixture.jobFile(2)), QStringLiteral("JL_Option")), 1);
 }
 
 void tst_TKWCopyPRXToVELD::editorsSkipHashAndMissingTables()
 {
-    PricingFixture fixture;
-    QVERIFY(fixture.isValid());
-    TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
-    std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(owner));
-    QVERIFY(provider);
-    owner.setBidModel(KDSModel::loadFromFile(fixture.bidFile()));
-    const QString editorFile = provider->getBidEditorFile();
+    ReadProject p;
+    QVERIFY(p.isValid());
+    p.owner.setBidModel(KDSModel::loadFromFile(p.fixture.bidFile()));
+    const QString editorFile = p.provider->getBidEditorFile();
     QVERIFY(!editorFile.isEmpty());
     const int pricingBills = rowCount(KDSModel::loadFromFile(editorFile), ptnFBFXBQItem);
     QVERIFY(pricingBills > 0);
 
-    TKWCopyBidEditorPRXToVELD editor(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false,
+    TKWCopyBidEditorPRXToVELD editor(&p.owner, p.fixture.regionPath(), p.owner.getNewWizardConfig(), p.provider.get(), false,
                                      editorFile, editorFile, 20, 3, QStringLiteral("DemoBid"));
     QCOMPARE(editor.getJobIndex(), -1);
     editor.execute();
@@ -403,13 +407,13 @@ void tst_TKWCopyPRXToVELD::editorsSkipHashAndMissingTables()
     // no Resource table, no job index: nothing to merge, no hash to store, nothing thrown
     editor.mainThreadExecute();
     for (int id : {2, 3, 4, 20})
-        QCOMPARE(provider->getBidConfigIni()->readString(PRXConfigIniUtils::jobSection(id), PRXConfigIniUtils::templateHashKey(), QStringLiteral("none")),
+        QCOMPARE(p.provider->getBidConfigIni()->readString(PRXConfigIniUtils::jobSection(id), PRXConfigIniUtils::templateHashKey(), QStringLiteral("none")),
                  QStringLiteral("none"));
     // nor is a bid loaded for it when the owner holds none
-    TKWNewTKWService bare(nullptr, &fixture.context(), nullptr);
-    TKWCopyPRXToVELD building(&bare, fixture.regionPath(), bare.getNewWizardConfig(), provider.get(), false,
-                              provider->getBuildingEditorFileInfos(0)->getPRXFile(),
-                              provider->getBuildingEditorFileInfos(0)->getPRXFile(), 21, 4, QStringLiteral("DemoBid"));
+    TKWNewTKWService bare(nullptr, &p.fixture.context(), nullptr);
+    TKWCopyPRXToVELD building(&bare, p.fixture.regionPath(), bare.getNewWizardConfig(), p.provider.get(), false,
+                              p.provider->getBuildingEditorFileInfos(0)->getPRXFile(),
+                              p.provider->getBuildingEditorFileInfos(0)->getPRXFile(), 21, 4, QStringLiteral("DemoBid"));
     building.execute();
     building.mainThreadExecute();
     editor.afterExecute();
@@ -420,42 +424,36 @@ void tst_TKWCopyPRXToVELD::editorsSkipHashAndMissingTables()
 
 void tst_TKWCopyPRXToVELD::unloadableSourceWritesNothing()
 {
-    PricingFixture fixture;
-    QVERIFY(fixture.isValid());
-    TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
-    std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(owner));
-    QVERIFY(provider);
+    ReadProject p;
+    QVERIFY(p.isValid());
     {
-        QFile broken(fixture.jobFile(3));
+        QFile broken(p.fixture.jobFile(3));
         QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
         broken.write("not a model file");
     }
-    const QMap<QString, QByteArray> before = PricingFixture::snapshot(fixture.projectFolder());
-    TKWCopyPRXToVELD unit(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false, 1, QString());
-    QVERIFY_EXCEPTION_THROWN(unit.execute(), KDSException);
-    QCOMPARE(PricingFixture::snapshot(fixture.projectFolder()), before);
+    const QMap<QString, QByteArray> before = PricingFixture::snapshot(p.fixture.projectFolder());
+    const std::unique_ptr<TKWCopyPRXToVELD> unit = p.unitCopy(1);
+    QVERIFY_EXCEPTION_THROWN(unit->execute(), KDSException);
+    QCOMPARE(PricingFixture::snapshot(p.fixture.projectFolder()), before);
 }
 
 void tst_TKWCopyPRXToVELD::contractOutsideConversion()
 {
-    PricingFixture fixture;
-    QVERIFY(fixture.isValid());
-    TKWNewTKWService owner(nullptr, &fixture.context(), nullptr);
-    std::unique_ptr<ITKWBidDataProvider> provider(fixture.readProvider(owner));
-    QVERIFY(provider);
-    const QMap<QString, QByteArray> before = PricingFixture::snapshot(fixture.root());
+    ReadProject p;
+    QVERIFY(p.isValid());
+    const QMap<QString, QByteArray> before = PricingFixture::snapshot(p.fixture.root());
 
-    TKWHTWCopyPRXToVELD copy(&owner, fixture.regionPath(), owner.getNewWizardConfig(), provider.get(), false, QString(),
+    TKWHTWCopyPRXToVELD copy(&p.owner, p.fixture.regionPath(), p.owner.getNewWizardConfig(), p.provider.get(), false, QString(),
                              QString(), -1, 2, QStringLiteral("DemoBid"));
     QCOMPARE(copy.getFileSize(), quint32(0));
     QVERIFY(copy.getResultModel().isNull());
-    copy.transitionFromModel(KDSModel::loadFromFile(fixture.jobFile(2)));
+    copy.transitionFromModel(KDSModel::loadFromFile(p.fixture.jobFile(2)));
     const KDSModel result = copy.getResultModel();
-    QCOMPARE(rowCount(result, QStringLiteral("FBFX:BQItem")), rowCount(KDSModel::loadFromFile(fixture.jobFile(2)), QStringLiteral("FBFX:BQItem")));
+    QCOMPARE(rowCount(result, QStringLiteral("FBFX:BQItem")), rowCount(KDSModel::loadFromFile(p.fixture.jobFile(2)), QStringLiteral("FBFX:BQItem")));
     QVERIFY(rowCount(result, QStringLiteral("JL_Option")) == 1);
     QCOMPARE(copy.getCoreCostIndexFile(QString(), QString()).endsWith(c_sCostIndexHTWKDS), true);
     // nothing written anywhere
-    QCOMPARE(PricingFixture::snapshot(fixture.root()), before);
+    QCOMPARE(PricingFixture::snapshot(p.fixture.root()), before);
 }
 
 QTEST_GUILESS_MAIN(tst_TKWCopyPRXToVELD)

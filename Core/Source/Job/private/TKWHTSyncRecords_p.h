@@ -20,6 +20,12 @@ public:
     /// The target record with the source's id; else a new record of the target table with that id,
     /// not yet in the table (the caller inserts or appends it), and created true.
     static Placed findOrCreateRecordById(const KDSRecord &source, KDSTable target);
+    /// The target record with the source's id; else a whole copy of the source with that id, appended
+    /// to the target, and created true.
+    static Placed findOrAppendCopyById(const KDSRecord &source, KDSTable target);
+    /// Found records take all the source's values, missing ones are appended with them; the target's
+    /// other records stay. Nothing when either table is null.
+    static void copyRecordsById(const KDSTable &source, KDSTable target);
     /// The target ends with exactly the source's ids: found records take all the source's values,
     /// missing ones are appended with them, the rest are deleted. Nothing when either table is null.
     static void mirrorTableById(const KDSTable &source, KDSTable target);

@@ -1,0 +1,14 @@
+#pragma once
+
+// A table's rows as texts, for tests that compare a table before and after a call.
+
+#include "KDSTable.h"
+
+#include <QStringList>
+
+namespace tkwtest {
+
+/// A line per row: its id and every value, a nested table's rows joined inside it, ids included.
+QStringList dumpRows(const KDSTable &table);
+
+} // namespace tkwtest
