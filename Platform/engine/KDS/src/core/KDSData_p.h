@@ -111,7 +111,8 @@ struct RecordData : RecordCount
     /// A new reference to this record (a handle, a journal entry), made from the bare record.
     RecordPtr handle() const { return RecordPtr(const_cast<RecordData *>(this)); }
 
-    // in this order the members fill the record without a gap after the count: 48 bytes before the cells
+    // in this order the members fill the record without a gap: 40 bytes before the cells, the cell
+    // array (4 bytes) ending where the record does, so that the room after it is 8-aligned
     int id = -1;                 // an id below 1 is unset: the table gives one on insertion
     TableData *table = nullptr;  // owning table, null while detached
     SchemaPtr schema;
