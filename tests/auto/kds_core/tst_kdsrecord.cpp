@@ -58,6 +58,7 @@ private Q_SLOTS:
     void nestedTablesStayWithTheirHandles();
     void recordsOutgrowTheirRoom_data();
     void recordsOutgrowTheirRoom();
+    void tablesRefuseFieldsBeyondTheMost();
 };
 
 void tst_KDSRecord::fieldsByNameIgnoreCaseAndByPosition()
@@ -517,6 +518,37 @@ void tst_KDSRecord::fieldAssign()
 }
 
 QTEST_GUILESS_MAIN(tst_KDSRecord)
+// A record keeps its cell count in 16 bits: a table holds at most 32767 fields, and the one beyond is
+// refused with a message, leaving the schema and its records as they were.
+void tst_KDSRecord::tablesRefuseFieldsBeyondTheMost()
+{
+    KDSModel model = KDSModel::create();
+    KDSTableSchema schema = KDSTableSchema::create();
+    schema.addField(QStringLiteral("ID"), dtInteger);
+    schema.setPrimaryKey(QStringLiteral("ID"));
+    KDSTable rows = model.addDatabase(QStringLiteral("DB")).addTable(schema, QString(), QStringLiteral("T"));
+    KDSRecord small = rows.newRecord();
+    rows.append(small);
+    for (int i = 1; i < 32767; ++i)
+        schema.addField(QStringLiteral("F%1").arg(i), dtInteger);
+    KDSRecord wide = rows.newRecord();
+    wide.fields(32766).setAsInteger(7);
+    rows.append(wide);
+    small.fields(32766).setAsInteger(8);
+    try {
+        schema.addField(QStringLiteral("Beyond"), dtInteger);
+        QFAIL("a field beyond the most was added");
+    } catch (const KDSException &e) {
+        QVERIFY2(e.getMessage().contains(QStringLiteral("32767")), qPrintable(e.getMessage()));
+    }
+    QCOMPARE(schema.fieldCount(), 32767);
+    QVERIFY(!wide.hasField(QStringLiteral("Beyond")));
+    QCOMPARE(wide.fieldCount(), 32767);
+    QCOMPARE(wide.fields(32766).asInteger(), 7);
+    QCOMPARE(small.fields(32766).asInteger(), 8);
+    QCOMPARE(rows.findByID(wide.id()), wide);
+}
+
 #include "tst_kdsrecord.moc"
 
 void tst_KDSRecord::handlesFollowTheirRecord_data()
@@ -698,6 +730,7 @@ void tst_KDSRecord::recordsOutgrowTheirRoom_data()
     QTest::newRow("one field, then many") << 1 << 40;
     QTest::newRow("a usual record, then a few") << 12 << 3;
     QTest::newRow("a wide record, then more") << 70 << 70;
+    QTest::newRow("one field, then up to the most") << 1 << 32766;
 }
 
 // A record is made with room for its schema's fields; fields added to the schema later move its

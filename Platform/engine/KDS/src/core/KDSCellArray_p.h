@@ -8,6 +8,8 @@
 
 #include "core/KDSFieldCell_p.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <cstring>
 
@@ -16,16 +18,20 @@ namespace kdsp {
 class CellArray
 {
 public:
-    /// roomCapacity cells fit in the room after this array; at least one, so that the room can
-    /// hold the address of cells moved to the heap.
-    explicit CellArray(unsigned roomCapacity) : m_capacity(roomCapacity), m_inPlace(1) {}
+    /// The most cells a record holds (the most fields of a table).
+    static constexpr unsigned maxSize = 0x7fff;
+
+    /// roomCapacity cells (at most maxSize) fit in the room after this array; at least one, so that
+    /// the room can hold the address of cells moved to the heap.
+    explicit CellArray(unsigned roomCapacity) : m_capacity(static_cast<quint16>(roomCapacity)), m_inPlace(1) {}
     ~CellArray();
     CellArray(const CellArray &) = delete;
     CellArray &operator=(const CellArray &) = delete;
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    /// New cells are empty; cells beyond a smaller size are dropped.
+    /// New cells are empty; cells beyond a smaller size are dropped. Throws KDSException, changing
+    /// nothing, for a size beyond maxSize.
     void resize(size_t size);
 
     FieldCell &operator[](size_t index) { return cells()[index]; }
@@ -48,11 +54,11 @@ private:
     }
     void destroyCells();
 
-    unsigned m_size = 0;
-    unsigned m_capacity : 31;
-    unsigned m_inPlace : 1; // the cells are in the room, not on the heap
+    quint16 m_size = 0;
+    quint16 m_capacity : 15;
+    quint16 m_inPlace : 1; // the cells are in the room, not on the heap
 };
 
-static_assert(sizeof(CellArray) == 8, "a record's cells cost it 8 bytes beside the room");
+static_assert(sizeof(CellArray) == 4, "a record's cells cost it 4 bytes beside the room");
 
 } // namespace kdsp

@@ -30,6 +30,8 @@ QSharedPointer<FieldSchemaData> TableSchemaData::addField(const QString &name, K
     const QString folded = name.toLower();
     if (byFoldedName.contains(folded))
         throw KDSException(QStringLiteral("the field \"%1\" is defined twice").arg(name));
+    if (static_cast<unsigned>(fields.size()) >= CellArray::maxSize)
+        throw KDSException(QStringLiteral("a table holds at most %1 fields").arg(CellArray::maxSize));
     auto field = QSharedPointer<FieldSchemaData>::create();
     field->name = name;
     field->dataType = kind == fkTable ? dtTable : type;
@@ -79,10 +81,13 @@ RecordPtr RecordData::create(const SchemaPtr &schema, int cellCount)
     // one block holds the record and the room for its cells (RecordData::operator delete frees it)
     // room for one cell at least, which holds the address of cells that outgrow it
     const size_t room = static_cast<size_t>(qMax(1, qMax(schema->fields.size(), cellCount)));
+    if (room > CellArray::maxSize)
+        throw KDSException(QStringLiteral("a record holds at most %1 fields, not %2")
+                               .arg(QString::number(CellArray::maxSize), QString::number(room)));
     static_assert(sizeof(RecordData) % alignof(FieldCell) == 0, "the cells follow the record");
-    static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 48, "a record is 48 bytes before its cells");
-    static_assert(alignof(CellArray) <= alignof(FieldCell) && alignof(RecordData) >= alignof(FieldCell),
-                  "the room after the cell array is aligned for the cells");
+    // the cell array must end where the record does, or the cells would start inside the record's
+    // padding, off their alignment (a 4-byte member after the order label once put them at 44)
+    static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 40, "a record is 40 bytes before its cells");
     void *block = ::operator new(sizeof(RecordData) + room * sizeof(FieldCell));
     RecordPtr record(new (block) RecordData(schema, static_cast<unsigned>(room)));
     // the cell array finds its room right after itself: it must end where the record does

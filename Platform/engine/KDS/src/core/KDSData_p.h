@@ -111,16 +111,15 @@ struct RecordData : RecordCount
     /// A new reference to this record (a handle, a journal entry), made from the bare record.
     RecordPtr handle() const { return RecordPtr(const_cast<RecordData *>(this)); }
 
-    // in this order the members fill the record without a gap after the count: 48 bytes before the cells
+    // in this order the members fill the record without a gap: 40 bytes before the cells, the cell
+    // array (4 bytes) ending where the record does, so that the room after it is 8-aligned
     int id = -1;                 // an id below 1 is unset: the table gives one on insertion
     TableData *table = nullptr;  // owning table, null while detached
     SchemaPtr schema;
     int tag = 0;
     mutable int positionHint = -1;
     quint32 orderLabel = 0;      // rises along the table while it keeps lookup indexes (core/KDSTableIndex_p.h)
-    // last, and on a cell boundary: the room for the cells starts where the array ends, which must be
-    // the end of the record (no tail padding) and aligned for the cells
-    alignas(FieldCell) CellArray cells;
+    CellArray cells;             // last: the room for the cells follows the record
 
     const FieldCell *cellAt(int index) const;
     FieldCell &cellForWrite(int index);

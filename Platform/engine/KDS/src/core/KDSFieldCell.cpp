@@ -2,6 +2,7 @@
 
 #include "KDSCellArray_p.h"
 #include "KDSData_p.h"
+#include "KDSException.h"
 
 #include <new>
 
@@ -362,13 +363,16 @@ void CellArray::resize(size_t size)
 {
     if (size == m_size)
         return;
+    if (size > maxSize)
+        throw KDSException(QStringLiteral("a record holds at most %1 fields, not %2")
+                               .arg(QString::number(maxSize), QString::number(size)));
     FieldCell *const old = cells();
     if (size <= m_capacity) {
         for (size_t i = size; i < m_size; ++i)
             old[i].~FieldCell();
         for (size_t i = m_size; i < size; ++i)
             new (old + i) FieldCell();
-        m_size = static_cast<unsigned>(size);
+        m_size = static_cast<quint16>(size);
         return;
     }
     auto *moved = static_cast<FieldCell *>(::operator new(size * sizeof(FieldCell)));
@@ -381,8 +385,8 @@ void CellArray::resize(size_t size)
         ::operator delete(old);
     // the room is free now: it keeps the address of the cells
     std::memcpy(room(), &moved, sizeof moved);
-    m_size = static_cast<unsigned>(size);
-    m_capacity = static_cast<unsigned>(size);
+    m_size = static_cast<quint16>(size);
+    m_capacity = static_cast<quint16>(size);
     m_inPlace = false;
 }
 
