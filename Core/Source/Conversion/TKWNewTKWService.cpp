@@ -19,6 +19,7 @@
 #include "PRXKDSUtils.h"
 #include "PRXNameConsts.h"
 #include "PRXShareKDSUtils.h"
+#include "PRXSysUtils.h"
 #include "PRXTransitionThreadManager.h"
 #include "TKWConversionBidHooks_p.h"
 #include "TKWCopyBidEditorPRXToVELD.h"
@@ -33,7 +34,16 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,11 +60,55 @@ const QString c_sBidClassificationID = QStringLiteral("BidClassificationID");
 const QString c_sReportIDs = QStringLiteral("ReportIDs");
 const QString c_sReportFolderIDs = QStringLiteral("ReportFolderIDs");
 
+// One unit's contract copy: the job file it is made from, the contract file, and how it went.
+struct ContractCopy
+{
+    QString jobFile;
+    QString contractFile;
+    bool made = false;
+    std::exception_ptr failure;
+};
+
 void debugLine()
 {
     QString line = QStringLiteral("TKWNewTKWService::transferPRXToTKW ");
     line += QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     qCDebug(tkwLog).noquote() << line;
+}
+
+// Flushes a file's data (or a folder's entries) to the disk; a failure raises PRXException naming it.
+void flushToDisk(const QString &path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    const int answer = fd < 0 ? -1 : (folder ? ::fsync(fd) : ::fdatasync(fd));
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (answer != 0)
+        throw PRXException(QStringLiteral("\"%1\" cannot be flushed to the disk (%2)")
+                               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))),
+                           -1);
+}
+
+// The contract copy of one unit's job file. Any thread: it touches only its two files.
+void copyContractFile(ContractCopy &copy, bool hasLink)
+{
+    // An existing contract file is kept: it may hold a contract the user already works on. A copy that
+    // could not be made fails here, not later when the contract job does not open.
+    copy.made = QFile::copy(copy.jobFile, copy.contractFile);
+    if (!copy.made && !QFileInfo(copy.contractFile).isFile())
+        throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\"")
+                               .arg(QDir::toNativeSeparators(copy.contractFile), QDir::toNativeSeparators(copy.jobFile)),
+                           -1);
+    if (copy.made)
+        flushToDisk(copy.contractFile, false);
+    if (!hasLink)
+        return;
+    KDSModel contract = PRXShareKDSUtils::loadKDSModel(copy.contractFile, false, false, false, false);
+    TKWHTModelEditUtils::preDealContractData(contract);
+    TKWHTModelEditUtils::beforeContracData(contract);
+    PRXImportHQVUtils::clearProjHQVData(contract, false);
+    PRXKDSUtils::saveModelToFile(contract, copy.contractFile, false, nullptr);
 }
 
 // Clears the flag of a running transfer on every way out.
@@ -269,23 +323,56 @@ void TKWNewTKWService::copyBidProjectFile(ITKWBidDataProvider *provider)
 void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
 {
     const bool hasLink = fileExists(provider->getWorkPath() + c_sHQVLink);
-    for (int i = 0; i < provider->getJobCount(); ++i) {
-        const QString jobFile = provider->getJobFileInfos(i)->getPRXFile();
-        const QString contractFile = provider->getJobHTFileInfos(i)->getPRXFile();
-        // An existing contract file is kept: it may hold a contract the user already works on. A copy
-        // that could not be made fails here, not later when the contract job does not open.
-        if (!QFile::copy(jobFile, contractFile) && !QFileInfo(contractFile).isFile())
-            throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\"")
-                                   .arg(QDir::toNativeSeparators(contractFile), QDir::toNativeSeparators(jobFile)),
-                               -1);
-        if (!hasLink)
-            continue;
-        KDSModel contract = PRXShareKDSUtils::loadKDSModel(contractFile, false, false, false, false);
-        TKWHTModelEditUtils::preDealContractData(contract);
-        TKWHTModelEditUtils::beforeContracData(contract);
-        PRXImportHQVUtils::clearProjHQVData(contract, false);
-        PRXKDSUtils::saveModelToFile(contract, contractFile, false, nullptr);
+    // The provider is asked on this thread only; the copies then run on up to the ideal count of threads
+    // (this one among them), because one after the other they were the longest serial step of a transfer.
+    std::vector<ContractCopy> copies;
+    for (int i = 0; i < provider->getJobCount(); ++i)
+        copies.push_back({provider->getJobFileInfos(i)->getPRXFile(), provider->getJobHTFileInfos(i)->getPRXFile(), false, nullptr});
+    const int count = int(copies.size());
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&copies, &next, &failed, count, hasLink]() {
+        // Claimed in job order and none after a failure: every copy before the first failing one has been
+        // tried, so the failure reported is the one a copy after the other would have met.
+        for (int i = next++; i < count && !failed; i = next++) {
+            try {
+                copyContractFile(copies[std::size_t(i)], hasLink);
+            } catch (...) {
+                copies[std::size_t(i)].failure = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    const int ideal = PRXSysUtils::idealThreadCount();
+    const int helpers = std::min(std::max(ideal, 1), count) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(std::max(helpers, 0)));
+    try {
+        for (int h = 0; h < helpers; ++h)
+            threads.emplace_back(work);
+    } catch (...) {
+        // no more threads: this one and those made do the rest
     }
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const ContractCopy &copy : copies) {
+        if (copy.failure)
+            std::rethrow_exception(copy.failure);
+    }
+    // The units overwrite their job files next, and a contract copy is then the only copy of the pricing
+    // job: its name must be on the disk before that. Each copy's data is flushed by itself; the folders
+    // once for all.
+    QStringList folders;
+    for (const ContractCopy &copy : copies) {
+        if (copy.made) {
+            const QString folder = QFileInfo(copy.contractFile).absolutePath();
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+    }
+    for (const QString &folder : qAsConst(folders))
+        flushToDisk(folder, true);
 }
 
 void TKWNewTKWService::initBidClassificationID(ITKWBidDataProvider *provider, const KDSModel &bidModel)
