@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTime>
 
 #include <algorithm>
@@ -39,7 +40,8 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <thread>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -90,26 +92,47 @@ void flushToDisk(const QString &path, bool folder)
                            -1);
 }
 
-// The contract copy of one unit's job file. Any thread: it touches only its two files.
-void copyContractFile(ContractCopy &copy, bool hasLink)
+// The contract copy of one unit's job file; true when the contract file was made (not kept). Any thread:
+// it touches only its two files.
+bool copyContractFile(const ContractCopy &copy, bool hasLink)
 {
     // An existing contract file is kept: it may hold a contract the user already works on. A copy that
     // could not be made fails here, not later when the contract job does not open.
-    copy.made = QFile::copy(copy.jobFile, copy.contractFile);
-    if (!copy.made && !QFileInfo(copy.contractFile).isFile())
+    const bool made = QFile::copy(copy.jobFile, copy.contractFile);
+    if (!made && !QFileInfo(copy.contractFile).isFile())
         throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\"")
                                .arg(QDir::toNativeSeparators(copy.contractFile), QDir::toNativeSeparators(copy.jobFile)),
                            -1);
-    if (copy.made)
+    if (made)
         flushToDisk(copy.contractFile, false);
     if (!hasLink)
-        return;
+        return made;
     KDSModel contract = PRXShareKDSUtils::loadKDSModel(copy.contractFile, false, false, false, false);
     TKWHTModelEditUtils::preDealContractData(contract);
     TKWHTModelEditUtils::beforeContracData(contract);
     PRXImportHQVUtils::clearProjHQVData(contract, false);
     PRXKDSUtils::saveModelToFile(contract, copy.contractFile, false, nullptr);
+    return made;
 }
+
+// A helper thread of the contract copies. Its last step passes through the outcomes' lock, so that what
+// it did is ordered before the caller's reading after wait() for ThreadSanitizer too.
+class CopyThread : public QThread
+{
+public:
+    CopyThread(std::function<void()> work, std::mutex &outcomes) : m_work(std::move(work)), m_outcomes(outcomes) {}
+
+protected:
+    void run() override
+    {
+        m_work();
+        std::lock_guard<std::mutex> lock(m_outcomes);
+    }
+
+private:
+    std::function<void()> m_work;
+    std::mutex &m_outcomes;
+};
 
 // Clears the flag of a running transfer on every way out.
 struct TransferRunning
@@ -331,31 +354,40 @@ void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
     const int count = int(copies.size());
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
-    const auto work = [&copies, &next, &failed, count, hasLink]() {
+    // Guards the copies' outcomes: it hands them from the helpers to this thread in a way ThreadSanitizer
+    // sees (QThread::wait orders them with a lock of Qt's that it cannot see).
+    std::mutex outcomes;
+    const auto work = [&copies, &next, &failed, &outcomes, count, hasLink]() {
         // Claimed in job order and none after a failure: every copy before the first failing one has been
         // tried, so the failure reported is the one a copy after the other would have met.
         for (int i = next++; i < count && !failed; i = next++) {
+            ContractCopy &copy = copies[std::size_t(i)];
+            bool made = false;
+            std::exception_ptr failure;
             try {
-                copyContractFile(copies[std::size_t(i)], hasLink);
+                made = copyContractFile(copy, hasLink);
             } catch (...) {
-                copies[std::size_t(i)].failure = std::current_exception();
+                failure = std::current_exception();
                 failed = true;
             }
+            std::lock_guard<std::mutex> lock(outcomes);
+            copy.made = made;
+            copy.failure = failure;
         }
     };
     const int ideal = PRXSysUtils::idealThreadCount();
     const int helpers = std::min(std::max(ideal, 1), count) - 1;
-    std::vector<std::thread> threads;
-    threads.reserve(std::size_t(std::max(helpers, 0)));
-    try {
-        for (int h = 0; h < helpers; ++h)
-            threads.emplace_back(work);
-    } catch (...) {
-        // no more threads: this one and those made do the rest
+    // Qt's threads, not the standard library's: the copies make Qt objects, and a thread Qt did not start
+    // leaves bookkeeping behind it when it ends.
+    std::vector<std::unique_ptr<CopyThread>> threads;
+    for (int h = 0; h < helpers; ++h) {
+        threads.push_back(std::make_unique<CopyThread>(work, outcomes));
+        threads.back()->start();
     }
     work();
-    for (std::thread &thread : threads)
-        thread.join();
+    for (const std::unique_ptr<CopyThread> &thread : threads)
+        thread->wait();
+    std::lock_guard<std::mutex> lock(outcomes);
     for (const ContractCopy &copy : copies) {
         if (copy.failure)
             std::rethrow_exception(copy.failure);
