@@ -5,6 +5,9 @@
 // unit's resources merged into the bid) and a plain load and save of the same file as the reference.
 //
 //     bench_transfer [bills-per-unit] [N ...]        (defaults: 40 bills per unit; 8 32 64)
+//     bench_transfer --one FOLDER THREADS             one transfer of a project (the child of a run)
+//     bench_transfer --timeline FOLDER THREADS        one transfer, and where the unit phase's time went
+//     bench_transfer --make FOLDER N BILLS            writes a generated pricing project
 //
 // The install root is the source tree's data/; the projects go to a temporary folder.
 
@@ -458,6 +461,17 @@ int main(int argc, char *argv[])
                     out << "      serial stages: checks " << figures.at(2).toDouble() << " ms, bid-level file " << figures.at(3).toDouble()
                         << " ms, contract copies " << figures.at(4).toDouble() << " ms; units " << figures.at(5).toDouble()
                         << " ms; bid saved " << figures.at(6).trimmed().toDouble() << " ms\n";
+                QDir(run).removeRecursively();
+            }
+            {
+                // where the wall time of the all-cores run goes, in a fresh process of its own
+                const QString run = dir.path() + QStringLiteral("/timeline%1").arg(n);
+                if (!copyFolder(project, run))
+                    throw std::runtime_error("cannot copy the project");
+                QProcess child;
+                child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--timeline"), run, QString::number(cores)});
+                child.waitForFinished(-1);
+                out << QString::fromUtf8(child.readAllStandardOutput());
                 QDir(run).removeRecursively();
             }
             const double mainPart = perFileSteps(out, project);
