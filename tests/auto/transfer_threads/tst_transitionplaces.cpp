@@ -138,6 +138,7 @@ class tst_TransitionPlaces : public QObject
 private Q_SLOTS:
     void savingGivesThePlaceUp_data();
     void savingGivesThePlaceUp();
+    void savesAtMostTheIdealCount();
     void memoryFullWaitsForTheEnd();
     void failedSaveStillReported();
 };
@@ -185,6 +186,38 @@ void tst_TransitionPlaces::savingGivesThePlaceUp()
         QCOMPARE(figures.at(done - 1), QStringLiteral("progress %1/%2").arg(done).arg(all));
         QVERIFY(entries.indexOf(figures.at(done - 1)) > entries.indexOf(QRegularExpression(QStringLiteral("^saved "))));
     }
+}
+
+// With an ideal count of 1, one conversion converts and at most one saves: while the first two save, the
+// third waits for one of their saves to end.
+void tst_TransitionPlaces::savesAtMostTheIdealCount()
+{
+    Watchdog watchdog;
+    SystemOverride system(1);
+    Log log;
+    Latch saves;
+    std::thread opener([&saves, &log] {
+        // long enough for a third conversion to show in the log if it started while two save
+        for (int i = 0; i < 200 && log.entries().filter(QStringLiteral("after ")).size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        log.add(QStringLiteral("open"));
+        saves.open();
+    });
+    {
+        PRXTransitionThreadManager manager(nullptr, QStringLiteral("T"));
+        for (int id = 1; id <= 3; ++id)
+            manager.addThread(new SavingProject(log, id, id < 3 ? &saves : nullptr, nullptr));
+        manager.startThreadList();
+    }
+    opener.join();
+    const QStringList entries = log.entries();
+    const QString text = entries.join(QLatin1String(", "));
+    QVERIFY2(entries.filter(QStringLiteral("timeout")).isEmpty(), qPrintable(text));
+    // the second started while the first saved, the third only after the saves could end
+    QVERIFY2(entries.indexOf(QStringLiteral("exec 2")) < entries.indexOf(QStringLiteral("open")), qPrintable(text));
+    QVERIFY2(entries.indexOf(QStringLiteral("exec 3")) > entries.indexOf(QStringLiteral("open")), qPrintable(text));
+    QVERIFY(entries.contains(QStringLiteral("saved 3")));
 }
 
 // With 85 percent of memory in use a conversion starts only when nothing runs: a saving one still runs,
