@@ -379,14 +379,25 @@ void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
     const int helpers = std::min(std::max(ideal, 1), count) - 1;
     // Qt's threads, not the standard library's: the copies make Qt objects, and a thread Qt did not start
     // leaves bookkeeping behind it when it ends.
-    std::vector<std::unique_ptr<CopyThread>> threads;
-    for (int h = 0; h < helpers; ++h) {
-        threads.push_back(std::make_unique<CopyThread>(work, outcomes));
-        threads.back()->start();
+    {
+        std::vector<std::unique_ptr<CopyThread>> threads;
+        // Every started helper is waited for, also when making the next one throws.
+        struct WaitForAll
+        {
+            std::vector<std::unique_ptr<CopyThread>> &threads;
+            ~WaitForAll()
+            {
+                for (const std::unique_ptr<CopyThread> &thread : threads)
+                    thread->wait();
+            }
+        } waitForAll{threads};
+        threads.reserve(std::size_t(std::max(helpers, 0)));
+        for (int h = 0; h < helpers; ++h) {
+            threads.push_back(std::make_unique<CopyThread>(work, outcomes));
+            threads.back()->start();
+        }
+        work();
     }
-    work();
-    for (const std::unique_ptr<CopyThread> &thread : threads)
-        thread->wait();
     std::lock_guard<std::mutex> lock(outcomes);
     for (const ContractCopy &copy : copies) {
         if (copy.failure)
