@@ -381,16 +381,19 @@ void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
     // leaves bookkeeping behind it when it ends.
     {
         std::vector<std::unique_ptr<CopyThread>> threads;
-        // Every started helper is waited for, also when making the next one throws.
+        // Every started helper is waited for, also when making the next one throws; the lock then orders
+        // their ends before their objects go.
         struct WaitForAll
         {
             std::vector<std::unique_ptr<CopyThread>> &threads;
+            std::mutex &outcomes;
             ~WaitForAll()
             {
                 for (const std::unique_ptr<CopyThread> &thread : threads)
                     thread->wait();
+                std::lock_guard<std::mutex> lock(outcomes);
             }
-        } waitForAll{threads};
+        } waitForAll{threads, outcomes};
         threads.reserve(std::size_t(std::max(helpers, 0)));
         for (int h = 0; h < helpers; ++h) {
             threads.push_back(std::make_unique<CopyThread>(work, outcomes));
