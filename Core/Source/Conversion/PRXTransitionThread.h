@@ -30,7 +30,8 @@ public:
     /// Main thread. true from construction until the manager has handled the end.
     bool isNotStarRun() const;
     /// Calling thread (the worker, from run). The work of run without the thread: the project's execute,
-    /// then for a block-run project its main-thread part on the main thread and its after part. Exceptions
+    /// then for a block-run project its main-thread part on the main thread and its after part (marked
+    /// and announced with afterPartStarted() first). Exceptions
     /// pass on to the caller.
     void extecute();
     /// Main thread. Handles the end of the worker: a project that is not block-run gets its main-thread
