@@ -31,8 +31,7 @@ public:
     bool isNotStarRun() const;
     /// Calling thread (the worker, from run). The work of run without the thread: the project's execute,
     /// then for a block-run project its main-thread part on the main thread and its after part (marked
-    /// and announced with afterPartStarted() first). Exceptions
-    /// pass on to the caller.
+    /// and announced with afterPartStarted() first). Exceptions pass on to the caller.
     void extecute();
     /// Main thread. Handles the end of the worker: a project that is not block-run gets its main-thread
     /// part here (unless it failed), the thread is marked finished, endThread() is emitted and the project

@@ -178,13 +178,15 @@ void PRXTransitionThreadManager::startNewThreads(bool mayForce)
 
     // Free places: min(c - running, pending), never more than c at once. (min(c, pending) - running would
     // let the last pending threads wait for every running one once fewer than c are left.) A thread that
-    // is only saving its file holds no place, but no more than c save at once either: at most 2c threads
-    // in all, so that a slow disk does not pile up threads and their converted models.
+    // is only saving its file holds no place, but at most c + 1 threads run in all: the saves serialize the
+    // file (CPU work) before they wait for the disk, and more threads than the machine runs at once slowed
+    // the conversions down (with all cores, c + 1 beat 2c by a fifth); nor does a slow disk pile up
+    // threads and their converted models.
     const int runningCount = running.size();
     const int heldCount = placesHeld(running);
     const int ideal = getThreadCount(std::numeric_limits<int>::max());
     const int freeCount = std::max(0, std::min(getThreadCount(heldCount + m_pendingThreads.size()) - heldCount,
-                                               2 * ideal - runningCount));
+                                               ideal + 1 - runningCount));
 
     // In the order added, while the estimates of the threads chosen in this call fit; the first that does
     // not fit ends the walk, so a large file is never overtaken by smaller ones behind it.

@@ -138,7 +138,8 @@ class tst_TransitionPlaces : public QObject
 private Q_SLOTS:
     void savingGivesThePlaceUp_data();
     void savingGivesThePlaceUp();
-    void savesAtMostTheIdealCount();
+    void oneThreadBeyondTheIdealCount_data() { savingGivesThePlaceUp_data(); }
+    void oneThreadBeyondTheIdealCount();
     void memoryFullWaitsForTheEnd();
     void failedSaveStillReported();
 };
@@ -188,17 +189,19 @@ void tst_TransitionPlaces::savingGivesThePlaceUp()
     }
 }
 
-// With an ideal count of 1, one conversion converts and at most one saves: while the first two save, the
-// third waits for one of their saves to end.
-void tst_TransitionPlaces::savesAtMostTheIdealCount()
+// At most one thread runs beyond the ideal count c: while the first c + 1 conversions save (c of them gave
+// their places up), the next waits for one of their saves to end.
+void tst_TransitionPlaces::oneThreadBeyondTheIdealCount()
 {
+    QFETCH(int, ideal);
     Watchdog watchdog;
-    SystemOverride system(1);
+    SystemOverride system(ideal);
     Log log;
     Latch saves;
-    std::thread opener([&saves, &log] {
-        // long enough for a third conversion to show in the log if it started while two save
-        for (int i = 0; i < 200 && log.entries().filter(QStringLiteral("after ")).size() < 2; ++i)
+    const int saving = ideal + 1;
+    std::thread opener([&saves, &log, saving] {
+        // long enough for one more conversion to show in the log if it started while they save
+        for (int i = 0; i < 500 && log.entries().filter(QStringLiteral("after ")).size() < saving; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         log.add(QStringLiteral("open"));
@@ -206,18 +209,19 @@ void tst_TransitionPlaces::savesAtMostTheIdealCount()
     });
     {
         PRXTransitionThreadManager manager(nullptr, QStringLiteral("T"));
-        for (int id = 1; id <= 3; ++id)
-            manager.addThread(new SavingProject(log, id, id < 3 ? &saves : nullptr, nullptr));
+        for (int id = 1; id <= saving + 1; ++id)
+            manager.addThread(new SavingProject(log, id, id <= saving ? &saves : nullptr, nullptr));
         manager.startThreadList();
     }
     opener.join();
     const QStringList entries = log.entries();
     const QString text = entries.join(QLatin1String(", "));
     QVERIFY2(entries.filter(QStringLiteral("timeout")).isEmpty(), qPrintable(text));
-    // the second started while the first saved, the third only after the saves could end
-    QVERIFY2(entries.indexOf(QStringLiteral("exec 2")) < entries.indexOf(QStringLiteral("open")), qPrintable(text));
-    QVERIFY2(entries.indexOf(QStringLiteral("exec 3")) > entries.indexOf(QStringLiteral("open")), qPrintable(text));
-    QVERIFY(entries.contains(QStringLiteral("saved 3")));
+    const int opened = entries.indexOf(QStringLiteral("open"));
+    for (int id = 1; id <= saving; ++id)
+        QVERIFY2(entries.indexOf(QStringLiteral("after %1").arg(id)) < opened, qPrintable(text));
+    QVERIFY2(entries.indexOf(QStringLiteral("exec %1").arg(saving + 1)) > opened, qPrintable(text));
+    QVERIFY(entries.contains(QStringLiteral("saved %1").arg(saving + 1)));
 }
 
 // With 85 percent of memory in use a conversion starts only when nothing runs: a saving one still runs,
