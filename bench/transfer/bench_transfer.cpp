@@ -5,6 +5,9 @@
 // unit's resources merged into the bid) and a plain load and save of the same file as the reference.
 //
 //     bench_transfer [bills-per-unit] [N ...]        (defaults: 40 bills per unit; 8 32 64)
+//     bench_transfer --one FOLDER THREADS             one transfer of a project (the child of a run)
+//     bench_transfer --timeline FOLDER THREADS        one transfer, and where the unit phase's time went
+//     bench_transfer --make FOLDER N BILLS            writes a generated pricing project
 //
 // The install root is the source tree's data/; the projects go to a temporary folder.
 
@@ -15,6 +18,7 @@
 #include "IPRXProgressForm.h"
 #include "KDSDatabase.h"
 #include "KDSModel.h"
+#include "KDSModelFile.h"
 #include "KDSRecord.h"
 #include "KDSTable.h"
 #include "PRXBidProjectReader.h"
@@ -39,8 +43,17 @@
 #include <QThread>
 #include <QVector>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -115,9 +128,131 @@ private:
     const QElapsedTimer &m_timer;
 };
 
+// The timeline of one transfer: every flush of a save (through the model file's flush seam) on the
+// thread that made it, and every event the main thread handles with what it was (a main-thread part
+// asked for by a worker, a worker's end handled by the manager, anything else).
+namespace timeline {
+
+struct Span
+{
+    long thread;
+    double begin;
+    double end;
+    char kind; // 'f' file flush, 'd' folder flush, 'm' main-thread part, 'e' end of a worker, 'o' other
+};
+
+std::mutex g_mutex;
+std::vector<Span> g_spans;
+std::atomic<bool> g_on{false};
+const auto g_start = std::chrono::steady_clock::now();
+
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_start).count();
+}
+
+long threadID()
+{
+    return long(::syscall(SYS_gettid));
+}
+
+void note(char kind, double begin, double end)
+{
+    if (!g_on)
+        return;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_spans.push_back({threadID(), begin, end, kind});
+}
+
+int timedSync(int fd, bool folder)
+{
+    const double begin = nowMs();
+    const int answer = folder ? ::fsync(fd) : ::fdatasync(fd);
+    note(folder ? 'd' : 'f', begin, nowMs());
+    return answer;
+}
+
+double cpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+class Application : public QCoreApplication
+{
+public:
+    using QCoreApplication::QCoreApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!g_on || QThread::currentThread() != thread())
+            return QCoreApplication::notify(receiver, event);
+        const double begin = nowMs();
+        const bool answer = QCoreApplication::notify(receiver, event);
+        char kind = 'o';
+        if (event->type() == QEvent::MetaCall && receiver == this)
+            kind = 'm';
+        else if (event->type() == QEvent::MetaCall && receiver->inherits("PRXTransitionThreadManager"))
+            kind = 'e';
+        note(kind, begin, nowMs());
+        return answer;
+    }
+};
+
+// Prints where the wall time of the unit phase [from, to] went, in total and per thread.
+void report(QTextStream &out, double from, double to, int threads, double cpu)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const long mainThread = threadID();
+    std::map<long, std::map<char, std::pair<int, double>>> perThread;
+    std::map<char, std::pair<int, double>> total;
+    std::vector<std::pair<double, int>> flushEdges;
+    for (const Span &span : g_spans) {
+        if (span.end < from || span.begin > to)
+            continue;
+        auto &mine = perThread[span.thread][span.kind];
+        ++mine.first;
+        mine.second += span.end - span.begin;
+        ++total[span.kind].first;
+        total[span.kind].second += span.end - span.begin;
+        if (span.kind == 'f' || span.kind == 'd') {
+            flushEdges.push_back({span.begin, 1});
+            flushEdges.push_back({span.end, -1});
+        }
+    }
+    std::sort(flushEdges.begin(), flushEdges.end());
+    int atOnce = 0;
+    int mostAtOnce = 0;
+    for (const auto &edge : flushEdges)
+        mostAtOnce = std::max(mostAtOnce, atOnce += edge.second);
+    const double wall = to - from;
+    const auto ms = [](double v) { return QString::number(v, 'f', 1); };
+    out << "  timeline of the unit phase with ideal count " << threads << ": " << ms(wall) << " ms wall, "
+        << ms(cpu) << " ms of CPU in the process (" << ms(100.0 * cpu / (wall * threads)) << " % of " << threads
+        << " threads' wall)\n"
+        << "    flushes: " << total['f'].first << " file flushes " << ms(total['f'].second) << " ms, "
+        << total['d'].first << " folder flushes " << ms(total['d'].second) << " ms (summed over threads; at most "
+        << mostAtOnce << " at once)\n"
+        << "    main thread: " << total['m'].first << " main-thread parts " << ms(total['m'].second) << " ms, "
+        << total['e'].first << " worker ends handled (next threads started) " << ms(total['e'].second) << " ms, "
+        << total['o'].first << " other events " << ms(total['o'].second) << " ms; idle "
+        << ms(wall - total['m'].second - total['e'].second - total['o'].second) << " ms\n";
+    out << "    per worker thread (flush ms): ";
+    for (const auto &entry : perThread) {
+        if (entry.first == mainThread)
+            continue;
+        const auto &kinds = entry.second;
+        const auto flush = [&kinds](char k) { auto it = kinds.find(k); return it == kinds.end() ? 0.0 : it->second.second; };
+        out << ms(flush('f') + flush('d')) << ' ';
+    }
+    out << '\n';
+}
+
+} // namespace timeline
+
 // The child: one transfer of the project in folder with that ideal count; prints
 // "wall-ms peak-KiB files-bytes".
-int runOne(const QString &folder, int threads)
+int runOne(const QString &folder, int threads, bool withTimeline)
 {
     PRXInstallPathUtils::setInstallRoot(c_sDataRoot);
     PRXSysUtils::setIdealThreadCountOverride(threads);
@@ -129,11 +264,27 @@ int runOne(const QString &folder, int threads)
     QElapsedTimer timer;
     StageClock clock(timer);
     service.setNewTKWProgressForm(&clock);
+    if (withTimeline) {
+        KDSModelFile::setSyncCall(&timeline::timedSync);
+        timeline::g_on = true;
+    }
+    const double cpuBefore = timeline::cpuMs();
+    const double startMs = timeline::nowMs();
     timer.start();
     service.transferPRXToTKW(provider.get(), true);
     const qint64 wall = timer.elapsed();
+    timeline::g_on = false;
     if (clock.stages.size() != 4)
         return 1;
+    if (withTimeline) {
+        QTextStream out(stdout);
+        out << "  stages (ms from the start): checks " << clock.stages[0] << ", bid-level file " << clock.stages[1]
+            << ", contract copies " << clock.stages[2] << ", last unit " << clock.lastUnit << ", bid saved "
+            << clock.stages[3] << "; process CPU over the whole transfer " << timeline::cpuMs() - cpuBefore << " ms\n";
+        timeline::report(out, startMs + clock.stages[2], startMs + clock.lastUnit, threads,
+                         timeline::cpuMs() - cpuBefore);
+        return 0;
+    }
     // the serial stages: checks, bid-level file, contract copies, and after the units the bid's save
     QTextStream(stdout) << wall << ' ' << peakResidentKiB() << ' ' << clock.stages[0] << ' '
                         << clock.stages[1] - clock.stages[0] << ' ' << clock.stages[2] - clock.stages[1] << ' '
@@ -240,11 +391,18 @@ double perFileSteps(QTextStream &out, const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    timeline::Application app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     try {
         if (arguments.size() == 4 && arguments.at(1) == QStringLiteral("--one"))
-            return runOne(arguments.at(2), arguments.at(3).toInt());
+            return runOne(arguments.at(2), arguments.at(3).toInt(), false);
+        if (arguments.size() == 4 && arguments.at(1) == QStringLiteral("--timeline"))
+            return runOne(arguments.at(2), arguments.at(3).toInt(), true);
+        if (arguments.size() == 5 && arguments.at(1) == QStringLiteral("--make")) {
+            makedata::writeGeneratedPricingProject(arguments.at(2) + QLatin1Char('/'), arguments.at(3).toInt(),
+                                                   arguments.at(4).toInt(), true);
+            return 0;
+        }
 
         QTextStream out(stdout);
         const int bills = arguments.size() > 1 ? arguments.at(1).toInt() : 40;
@@ -303,6 +461,17 @@ int main(int argc, char *argv[])
                     out << "      serial stages: checks " << figures.at(2).toDouble() << " ms, bid-level file " << figures.at(3).toDouble()
                         << " ms, contract copies " << figures.at(4).toDouble() << " ms; units " << figures.at(5).toDouble()
                         << " ms; bid saved " << figures.at(6).trimmed().toDouble() << " ms\n";
+                QDir(run).removeRecursively();
+            }
+            {
+                // where the wall time of the all-cores run goes, in a fresh process of its own
+                const QString run = dir.path() + QStringLiteral("/timeline%1").arg(n);
+                if (!copyFolder(project, run))
+                    throw std::runtime_error("cannot copy the project");
+                QProcess child;
+                child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--timeline"), run, QString::number(cores)});
+                child.waitForFinished(-1);
+                out << QString::fromUtf8(child.readAllStandardOutput());
                 QDir(run).removeRecursively();
             }
             const double mainPart = perFileSteps(out, project);

@@ -45,6 +45,10 @@ void PRXTransitionThread::extecute()
         return;
     IPRXTransitionProject *project = m_project.get();
     PRXBlockRunner::start([project]() { project->mainThreadExecute(); });
+    // The after part saves the converted file and waits mostly for the disk: the next conversion may
+    // take this thread's place meanwhile.
+    m_inAfterPart.store(true, std::memory_order_release);
+    Q_EMIT afterPartStarted();
     m_project->afterExecute();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -29,13 +30,16 @@ public:
     /// Main thread. true from construction until the manager has handled the end.
     bool isNotStarRun() const;
     /// Calling thread (the worker, from run). The work of run without the thread: the project's execute,
-    /// then for a block-run project its main-thread part on the main thread and its after part. Exceptions
-    /// pass on to the caller.
+    /// then for a block-run project its main-thread part on the main thread and its after part (marked
+    /// and announced with afterPartStarted() first). Exceptions pass on to the caller.
     void extecute();
     /// Main thread. Handles the end of the worker: a project that is not block-run gets its main-thread
     /// part here (unless it failed), the thread is marked finished, endThread() is emitted and the project
     /// is deleted. A failure of the main-thread part is kept like a worker failure. Does not start threads.
     void afterMainThreadExecute();
+    /// Any thread. true from the moment a block-run project's after part starts (its main-thread part is
+    /// done and only the save is left): the thread then no longer holds one of the manager's places.
+    bool isInAfterPart() const { return m_inAfterPart.load(std::memory_order_acquire); }
     /// Main thread, after the worker has ended. The first failure of the project (from its worker part,
     /// main-thread part or after part), or null when it succeeded.
     std::exception_ptr failure() const;
@@ -43,6 +47,9 @@ public:
 Q_SIGNALS:
     /// Emitted on the main thread when the end has been handled.
     void endThread();
+    /// Emitted on the worker when a block-run project's after part starts (queued to the manager, before
+    /// finished()).
+    void afterPartStarted();
 
 protected:
     /// Worker thread. Runs extecute and keeps its failure instead of letting it end the process; the
@@ -58,6 +65,7 @@ private:
     std::unique_ptr<IPRXTransitionProject> m_project;
     PRXTransitionThreadManager *m_manager;
     bool m_notFinished = true;
+    std::atomic<bool> m_inAfterPart{false};
 
     // Written by the worker at the end of run, read on the main thread when the end is handled. Qt's queued
     // finished() already orders the two; the lock also makes the hand-over visible to ThreadSanitizer.

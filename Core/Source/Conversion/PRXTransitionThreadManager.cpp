@@ -12,6 +12,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -45,6 +46,8 @@ void PRXTransitionThreadManager::addThread(IPRXTransitionProject *project)
     auto *thread = new PRXTransitionThread(project, this);
     connect(thread, &QThread::finished, this, &PRXTransitionThreadManager::threadEnd, Qt::QueuedConnection);
     connect(thread, &QThread::finished, thread, [thread] { thread->noteFinishedEmitted(); }, Qt::DirectConnection);
+    connect(thread, &PRXTransitionThread::afterPartStarted, this, &PRXTransitionThreadManager::threadAfterPartStarted,
+            Qt::QueuedConnection);
     // Emitted on this thread, so it runs the progress update at once.
     connect(thread, &PRXTransitionThread::endThread, this, &PRXTransitionThreadManager::onUpdateProgressForm,
             Qt::AutoConnection);
@@ -102,6 +105,20 @@ void PRXTransitionThreadManager::threadEnd()
     }
 }
 
+void PRXTransitionThreadManager::threadAfterPartStarted()
+{
+    auto *thread = qobject_cast<PRXTransitionThread *>(sender());
+    // Posted before the thread's finished(), so its end is not handled yet; the check keeps a late call
+    // from ending a run twice.
+    if (!thread || !m_allThreads.contains(thread) || !thread->isNotStarRun() || m_pendingThreads.isEmpty())
+        return;
+    try {
+        startNewThreads(false);
+    } catch (...) {
+        keepFailure(std::current_exception());
+    }
+}
+
 void PRXTransitionThreadManager::onUpdateProgressForm()
 {
     VNOList<PRXTransitionThread *> notFinished;
@@ -144,7 +161,7 @@ void PRXTransitionThreadManager::onUpdateProgressForm()
     }
 }
 
-void PRXTransitionThreadManager::startNewThreads()
+void PRXTransitionThreadManager::startNewThreads(bool mayForce)
 {
     std::lock_guard<PRXRecursiveMutex> lock(*m_mutex);
 
@@ -160,9 +177,16 @@ void PRXTransitionThreadManager::startNewThreads()
         return;
 
     // Free places: min(c - running, pending), never more than c at once. (min(c, pending) - running would
-    // let the last pending threads wait for every running one once fewer than c are left.)
+    // let the last pending threads wait for every running one once fewer than c are left.) A thread that
+    // is only saving its file holds no place, but at most c + 1 threads run in all: the saves serialize the
+    // file (CPU work) before they wait for the disk, and more threads than the machine runs at once slowed
+    // the conversions down (with all cores, c + 1 beat 2c by a fifth); nor does a slow disk pile up
+    // threads and their converted models.
     const int runningCount = running.size();
-    const int freeCount = std::max(0, getThreadCount(runningCount + m_pendingThreads.size()) - runningCount);
+    const int heldCount = placesHeld(running);
+    const int ideal = getThreadCount(std::numeric_limits<int>::max());
+    const int freeCount = std::max(0, std::min(getThreadCount(heldCount + m_pendingThreads.size()) - heldCount,
+                                               ideal + 1 - runningCount));
 
     // In the order added, while the estimates of the threads chosen in this call fit; the first that does
     // not fit ends the walk, so a large file is never overtaken by smaller ones behind it.
@@ -189,8 +213,9 @@ void PRXTransitionThreadManager::startNewThreads()
         // Marks it finished and reports the progress; when it was the last, the run is over here.
         thread->afterMainThreadExecute();
     }
-    // A file too large for the memory left still converts, alone.
-    if (chosen.isEmpty() && runningCount == 0 && !m_pendingThreads.isEmpty())
+    // A file too large for the memory left still converts, alone; only once a thread has ended, as it
+    // always did (a thread in its after part may have ended by the time its call comes).
+    if (mayForce && chosen.isEmpty() && runningCount == 0 && !m_pendingThreads.isEmpty())
         chosen.append(m_pendingThreads.first());
 
     for (PRXTransitionThread *thread : qAsConst(chosen)) {
@@ -208,6 +233,16 @@ void PRXTransitionThreadManager::getNotFinishedThreadList(VNOList<PRXTransitionT
         if (thread->isRunning())
             running.append(thread);
     }
+}
+
+int PRXTransitionThreadManager::placesHeld(const VNOList<PRXTransitionThread *> &running)
+{
+    int held = 0;
+    for (PRXTransitionThread *thread : running) {
+        if (!thread->isInAfterPart())
+            ++held;
+    }
+    return held;
 }
 
 int PRXTransitionThreadManager::getThreadCount(int count) const

@@ -18,7 +18,8 @@ class PRXTransitionThread;
 /// Runs conversions on worker threads while the calling (main) thread waits in a local event loop. Threads
 /// start in the order added, at most the ideal thread count at once, and only while the estimated memory
 /// use stays under 85 percent of physical memory; when nothing runs, the first waiting conversion starts
-/// regardless. Progress goes to the form as the title and "(done/all)", from 30 to 90 percent.
+/// regardless. A block-run conversion whose after part (the save) has started gives its place up: it still
+/// runs, and counts as running for the memory rule and the end of the run, but not for the count. Progress goes to the form as the title and "(done/all)", from 30 to 90 percent.
 ///
 /// Everything here runs on the thread that made the manager (the main thread); only the projects' worker
 /// and after parts run on the worker threads.
@@ -48,13 +49,18 @@ public Q_SLOTS:
     void threadEnd();
     /// Main thread, from a thread's endThread(): reports progress; emits threadExecEnd() when all have ended.
     void onUpdateProgressForm();
+    /// Main thread, queued from a worker whose after part started: starts what may start in its place.
+    void threadAfterPartStarted();
 
 private:
     /// Main thread, under the recursive mutex. Starts what may start; emits threadExecEnd() when nothing is left.
-    void startNewThreads();
+    /// Without mayForce, the first pending thread is not started regardless of memory when nothing runs.
+    void startNewThreads(bool mayForce = true);
     /// Main thread. Threads whose end is not handled yet, and threads running now.
     void getNotFinishedThreadList(VNOList<PRXTransitionThread *> &notFinished,
                                   VNOList<PRXTransitionThread *> &running) const;
+    /// Main thread. How many of the running threads hold a place (are not in their after part).
+    static int placesHeld(const VNOList<PRXTransitionThread *> &running);
     /// Main thread. min(ideal thread count, count), an unknown ideal count (-1) counting 1.
     int getThreadCount(int count) const;
     /// Main thread. The memory estimate of converting a file of fileSize bytes.

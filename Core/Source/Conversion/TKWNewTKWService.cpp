@@ -19,6 +19,7 @@
 #include "PRXKDSUtils.h"
 #include "PRXNameConsts.h"
 #include "PRXShareKDSUtils.h"
+#include "PRXSysUtils.h"
 #include "PRXTransitionThreadManager.h"
 #include "TKWConversionBidHooks_p.h"
 #include "TKWCopyBidEditorPRXToVELD.h"
@@ -32,9 +33,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 #include <QTime>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,12 +63,81 @@ const QString c_sBidClassificationID = QStringLiteral("BidClassificationID");
 const QString c_sReportIDs = QStringLiteral("ReportIDs");
 const QString c_sReportFolderIDs = QStringLiteral("ReportFolderIDs");
 
+// One unit's contract copy: the job file it is made from, the contract file, and how it went.
+struct ContractCopy
+{
+    QString jobFile;
+    QString contractFile;
+    bool made = false;
+    std::exception_ptr failure;
+};
+
 void debugLine()
 {
     QString line = QStringLiteral("TKWNewTKWService::transferPRXToTKW ");
     line += QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     qCDebug(tkwLog).noquote() << line;
 }
+
+// Flushes a file's data (or a folder's entries) to the disk; a failure raises PRXException naming it.
+void flushToDisk(const QString &path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    const int answer = fd < 0 ? -1 : (folder ? ::fsync(fd) : ::fdatasync(fd));
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (answer != 0)
+        throw PRXException(QStringLiteral("\"%1\" cannot be flushed to the disk (%2)")
+                               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))),
+                           -1);
+}
+
+// The contract copy of one unit's job file; true when the contract file was made (not kept). Any thread:
+// it touches only its two files.
+QString copyWholeFile(const QString &from, const QString &to);
+
+bool copyContractFile(const ContractCopy &copy, bool hasLink)
+{
+    // An existing contract file is kept: it may hold a contract the user already works on. A copy that
+    // could not be made fails here, not later when the contract job does not open.
+    const bool made = !QFileInfo(copy.contractFile).isFile();
+    if (made) {
+        const QString reason = copyWholeFile(copy.jobFile, copy.contractFile);
+        if (!reason.isEmpty())
+            throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\": %3")
+                                   .arg(QDir::toNativeSeparators(copy.contractFile), QDir::toNativeSeparators(copy.jobFile), reason),
+                               -1);
+        flushToDisk(copy.contractFile, false);
+    }
+    if (!hasLink)
+        return made;
+    KDSModel contract = PRXShareKDSUtils::loadKDSModel(copy.contractFile, false, false, false, false);
+    TKWHTModelEditUtils::preDealContractData(contract);
+    TKWHTModelEditUtils::beforeContracData(contract);
+    PRXImportHQVUtils::clearProjHQVData(contract, false);
+    PRXKDSUtils::saveModelToFile(contract, copy.contractFile, false, nullptr);
+    return made;
+}
+
+// A helper thread of the contract copies. Its last step passes through the outcomes' lock, so that what
+// it did is ordered before the caller's reading after wait() for ThreadSanitizer too.
+class CopyThread : public QThread
+{
+public:
+    CopyThread(std::function<void()> work, std::mutex &outcomes) : m_work(std::move(work)), m_outcomes(outcomes) {}
+
+protected:
+    void run() override
+    {
+        m_work();
+        std::lock_guard<std::mutex> lock(m_outcomes);
+    }
+
+private:
+    std::function<void()> m_work;
+    std::mutex &m_outcomes;
+};
 
 // Clears the flag of a running transfer on every way out.
 struct TransferRunning
@@ -307,26 +388,79 @@ void TKWNewTKWService::copyBidProjectFile(ITKWBidDataProvider *provider)
 void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
 {
     const bool hasLink = fileExists(provider->getWorkPath() + c_sHQVLink);
-    for (int i = 0; i < provider->getJobCount(); ++i) {
-        const QString jobFile = provider->getJobFileInfos(i)->getPRXFile();
-        const QString contractFile = provider->getJobHTFileInfos(i)->getPRXFile();
-        // An existing contract file is kept: it may hold a contract the user already works on. A copy
-        // that could not be made fails here, not later when the contract job does not open.
-        if (!QFileInfo(contractFile).isFile()) {
-            const QString reason = copyWholeFile(jobFile, contractFile);
-            if (!reason.isEmpty())
-                throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\": %3")
-                                       .arg(QDir::toNativeSeparators(contractFile), QDir::toNativeSeparators(jobFile), reason),
-                                   -1);
+    // The provider is asked on this thread only; the copies then run on up to the ideal count of threads
+    // (this one among them), because one after the other they were the longest serial step of a transfer.
+    std::vector<ContractCopy> copies;
+    for (int i = 0; i < provider->getJobCount(); ++i)
+        copies.push_back({provider->getJobFileInfos(i)->getPRXFile(), provider->getJobHTFileInfos(i)->getPRXFile(), false, nullptr});
+    const int count = int(copies.size());
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    // Guards the copies' outcomes: it hands them from the helpers to this thread in a way ThreadSanitizer
+    // sees (QThread::wait orders them with a lock of Qt's that it cannot see).
+    std::mutex outcomes;
+    const auto work = [&copies, &next, &failed, &outcomes, count, hasLink]() {
+        // Claimed in job order and none after a failure: every copy before the first failing one has been
+        // tried, so the failure reported is the one a copy after the other would have met.
+        for (int i = next++; i < count && !failed; i = next++) {
+            ContractCopy &copy = copies[std::size_t(i)];
+            bool made = false;
+            std::exception_ptr failure;
+            try {
+                made = copyContractFile(copy, hasLink);
+            } catch (...) {
+                failure = std::current_exception();
+                failed = true;
+            }
+            std::lock_guard<std::mutex> lock(outcomes);
+            copy.made = made;
+            copy.failure = failure;
         }
-        if (!hasLink)
-            continue;
-        KDSModel contract = PRXShareKDSUtils::loadKDSModel(contractFile, false, false, false, false);
-        TKWHTModelEditUtils::preDealContractData(contract);
-        TKWHTModelEditUtils::beforeContracData(contract);
-        PRXImportHQVUtils::clearProjHQVData(contract, false);
-        PRXKDSUtils::saveModelToFile(contract, contractFile, false, nullptr);
+    };
+    const int ideal = PRXSysUtils::idealThreadCount();
+    const int helpers = std::min(std::max(ideal, 1), count) - 1;
+    // Qt's threads, not the standard library's: the copies make Qt objects, and a thread Qt did not start
+    // leaves bookkeeping behind it when it ends.
+    {
+        std::vector<std::unique_ptr<CopyThread>> threads;
+        // Every started helper is waited for, also when making the next one throws; the lock then orders
+        // their ends before their objects go.
+        struct WaitForAll
+        {
+            std::vector<std::unique_ptr<CopyThread>> &threads;
+            std::mutex &outcomes;
+            ~WaitForAll()
+            {
+                for (const std::unique_ptr<CopyThread> &thread : threads)
+                    thread->wait();
+                std::lock_guard<std::mutex> lock(outcomes);
+            }
+        } waitForAll{threads, outcomes};
+        threads.reserve(std::size_t(std::max(helpers, 0)));
+        for (int h = 0; h < helpers; ++h) {
+            threads.push_back(std::make_unique<CopyThread>(work, outcomes));
+            threads.back()->start();
+        }
+        work();
     }
+    std::lock_guard<std::mutex> lock(outcomes);
+    for (const ContractCopy &copy : copies) {
+        if (copy.failure)
+            std::rethrow_exception(copy.failure);
+    }
+    // The units overwrite their job files next, and a contract copy is then the only copy of the pricing
+    // job: its name must be on the disk before that. Each copy's data is flushed by itself; the folders
+    // once for all.
+    QStringList folders;
+    for (const ContractCopy &copy : copies) {
+        if (copy.made) {
+            const QString folder = QFileInfo(copy.contractFile).absolutePath();
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+    }
+    for (const QString &folder : qAsConst(folders))
+        flushToDisk(folder, true);
 }
 
 void TKWNewTKWService::initBidClassificationID(ITKWBidDataProvider *provider, const KDSModel &bidModel)
