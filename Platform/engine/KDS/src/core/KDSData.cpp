@@ -81,6 +81,8 @@ RecordPtr RecordData::create(const SchemaPtr &schema, int cellCount)
     const size_t room = static_cast<size_t>(qMax(1, qMax(schema->fields.size(), cellCount)));
     static_assert(sizeof(RecordData) % alignof(FieldCell) == 0, "the cells follow the record");
     static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 48, "a record is 48 bytes before its cells");
+    static_assert(alignof(CellArray) <= alignof(FieldCell) && alignof(RecordData) >= alignof(FieldCell),
+                  "the room after the cell array is aligned for the cells");
     void *block = ::operator new(sizeof(RecordData) + room * sizeof(FieldCell));
     RecordPtr record(new (block) RecordData(schema, static_cast<unsigned>(room)));
     // the cell array finds its room right after itself: it must end where the record does

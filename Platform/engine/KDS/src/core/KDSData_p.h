@@ -118,7 +118,9 @@ struct RecordData : RecordCount
     int tag = 0;
     mutable int positionHint = -1;
     quint32 orderLabel = 0;      // rises along the table while it keeps lookup indexes (core/KDSTableIndex_p.h)
-    CellArray cells;             // last: the room for the cells follows the record
+    // last, and on a cell boundary: the room for the cells starts where the array ends, which must be
+    // the end of the record (no tail padding) and aligned for the cells
+    alignas(FieldCell) CellArray cells;
 
     const FieldCell *cellAt(int index) const;
     FieldCell &cellForWrite(int index);
