@@ -12,7 +12,10 @@
 // resources hold CostTypeNo keys (their CostTypeID, in order): the new bid resource, without a key,
 // moves to the front of the table and leaves it again from there. The first edit to a new bid
 // resource after the whole-job merge is printed on its own as well (its candidate filter is the first
-// lookup of the table, which builds the Code index), and the mean of the edits after it.
+// lookup of the table: the index of Code, which the merge leaves the table, or builds then when the
+// merge leaves none), and the mean of the edits after it; last, the first edit to a new bid resource
+// in a bid loaded from the bytes of its file after the merge (a load keeps no index: that edit's
+// lookup builds it).
 // Prints its figures. Usage: bench_bid_sync [largest size] [whole|single|edit] [smallest size] (whole and
 // single by default, from 10^3)
 
@@ -22,6 +25,7 @@
 #include "KDSField.h"
 #include "KDSFieldSchema.h"
 #include "KDSModel.h"
+#include "KDSModelFile.h"
 #include "KDSRecord.h"
 #include "KDSTable.h"
 #include "KDSTableSchema.h"
@@ -239,6 +243,29 @@ EditTimes edits(const Project &project, int count, bool keyed)
     return times;
 }
 
+// us of the first edit to a new bid resource in a bid just loaded from its file's bytes.
+double firstEditAfterLoad(const Project &project)
+{
+    KDSModel merged = project.bid.clone();
+    KDSModel job = project.job.clone();
+    merged.beginPauseCommand();
+    job.beginPauseCommand();
+    TKWSyncJobResToBid::syncAllJobResToBid(merged, job, project.bidNode);
+    merged.endPauseCommand();
+    KDSModel bid = KDSModelFile::fromBytes(KDSModelFile::toBytes(merged, KDSModelFile::Binary), QStringLiteral("bid"));
+    bid.beginPauseCommand();
+    const KDSTable resources = job.findTable(dbnBusinessDB, ptnResource);
+    KDSRecord resource = resources.record(resources.recordCount() / 2);
+    resource.setValue(QStringLiteral("MarketRate"), resource.asFloat(QStringLiteral("MarketRate")) + 0.25);
+    QElapsedTimer timer;
+    timer.start();
+    TKWSyncJobResToBidContext(bid, project.bidNode, job, resource, true).syncCurrentJobRes();
+    const double us = timer.nsecsElapsed() / 1e3;
+    job.endPauseCommand();
+    bid.endPauseCommand();
+    return us;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -254,19 +281,22 @@ int main(int argc, char *argv[])
         out << "bid resources | edit in place: us | edit to a new bid resource: us | edit back: us"
                " | the same after a key written: us | the candidate filter alone: us"
                " | keyed table, edit to a new bid resource (to the front): us | keyed table, edit back: us"
-               " | first edit to a new bid resource: us | the edits to a new bid resource after it: us\n";
+               " | first edit to a new bid resource: us | the edits to a new bid resource after it: us"
+               " | first edit to a new bid resource after a load: us\n";
         for (int n = smallest; n <= largest; n *= 10) {
             const Project project = makeProject(n);
             const EditTimes times = edits(project, 200, false);
             const EditTimes keyed = edits(project, 200, true);
+            const double afterLoad = firstEditAfterLoad(project);
             const int count = 200;
-            out << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10\n")
+            out << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11\n")
                        .arg(QString::number(project.bid.findTable(dbnBusinessDB, ptnResource).recordCount()),
                             QString::number(times.inPlace, 'f', 1), QString::number(times.away, 'f', 1), QString::number(times.back, 'f', 1),
                             QString::number(times.awayAfterKeyWrite, 'f', 1), QString::number(times.filter, 'f', 1),
                             QString::number(keyed.away, 'f', 1), QString::number(keyed.back, 'f', 1))
                        .arg(QString::number(times.firstAway, 'f', 1),
-                            QString::number((times.away * count - times.firstAway) / (count - 1), 'f', 1));
+                            QString::number((times.away * count - times.firstAway) / (count - 1), 'f', 1),
+                            QString::number(afterLoad, 'f', 1));
             out.flush();
         }
         return 0;

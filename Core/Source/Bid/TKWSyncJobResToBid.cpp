@@ -54,6 +54,16 @@ void markJobDetails(const KDSModel &bid, int bidNodeId)
     }
 }
 
+// The per-resource merge that follows a job's edits finds its candidates by a lookup of Code, whose
+// first run would build the engine's index of the field: a pass over a table the merge's own sort
+// has just left without indexes. Built here, it is part of the merge's pass over the bid, and the
+// first edit after the merge costs what the next one does.
+void prepareCodeIndex(KDSTable &bidResources)
+{
+    if (!bidResources.isNull() && bidResources.schema().indexOf(QStringLiteral("Code")) >= 0)
+        bidResources.prepareIndex(QStringLiteral("Code"));
+}
+
 } // namespace
 
 namespace TKWSyncJobResToBid {
@@ -93,6 +103,7 @@ void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId)
                 rows.append(row);
         }
         TKWBidResDetailIndex::put(bid, std::move(index));
+        prepareCodeIndex(bidResources);
         return;
     }
     PRXBidResUtils::delJobResFromBid(bid, bidNodeId, false, [&context](KDSTable details) {
@@ -105,6 +116,7 @@ void syncAllJobResToBid(const KDSModel &bid, const KDSModel &job, int bidNodeId)
         context.orderBidResDetails(bidResources[i].findField(pfnResourceDetail).asTable(), order);
     if (!bidResources.isNull() && bidResources.schema().indexOf(pfnResourceDetail) >= 0)
         TKWBidResDetailIndex::put(bid, TKWBidResDetailIndex::build(bidResources, order));
+    prepareCodeIndex(bidResources);
 }
 
 void upgradeJobOptionPeriod(const KDSModel &bid, const KDSModel &job, int bidNodeId)

@@ -198,6 +198,15 @@ void KDSTable::sort(const QString &keys)
         table.reorderRows(rows); // the one way rows change order, so that the change is journaled
 }
 
+bool KDSTable::prepareIndex(const QString &fieldName)
+{
+    kdsp::TableData &table = checked(d);
+    const int field = table.schema->indexOf(fieldName);
+    if (field < 0)
+        throw KDSException(QStringLiteral("table \"%1\" has no field \"%2\"").arg(table.fullName(), fieldName));
+    return kdsp::prepareEqualIndex(table, field);
+}
+
 KDSTable KDSTable::executeSQL(const QString &sql, bool reserved) const
 {
     Q_UNUSED(reserved)

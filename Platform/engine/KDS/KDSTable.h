@@ -90,6 +90,13 @@ public:
     /// Reorders the records in place, stably, by keys joined by ";": a field name or "@Tag" (the
     /// record tag), each optionally followed by " DESC" (or " ASC"). Ascending puts nulls first.
     void sort(const QString &keys);
+    /// Builds now the index that equality lookups of the field (locate, "Field = value" in a filter or
+    /// condition) build on their first use, so that the first of them costs no pass over the table;
+    /// nothing when the index is current. Answers whether the field's lookups now find a kept index:
+    /// false for the primary key (found by id), a field the index cannot key (an expression, a null
+    /// expression, a nested table) and a table of fewer than 8 rows (read row by row). Throws
+    /// KDSException for a null table or a field the table does not have.
+    bool prepareIndex(const QString &fieldName);
     /// "select * from <table>" (a table of this table's model, or this table by its name): a detached
     /// deep copy of that table with its ids, nested rows and schema, in no database; changing it leaves
     /// the source alone. The flag is reserved: every answer is such a copy.

@@ -642,7 +642,9 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge_data()
     // m: merge every unit, r: the same in reverse, e: edit every job, v: move unit 22 under the root,
     // p: push one edited resource of unit 21 as its resource sink does, u: edit and merge unit 21 as one
     // command and undo it, U: the same without the edit, w: as u, the tags the undo leaves kept and the
-    // reference a copy without tags, o: reverse the middle rows of a detail table with commands paused
+    // reference a copy without tags, o: reverse the middle rows of a detail table with commands paused,
+    // s: move bid resources about with commands paused, the reference a copy made then (the merge left
+    // the bid its code index, which follows the moves; the copy has none, its first lookup reads every row)
     QTest::newRow("merged again") << QStringLiteral("mm");
     QTest::newRow("reversed and again") << QStringLiteral("mrm");
     QTest::newRow("jobs edited between merges") << QStringLiteral("memerem");
@@ -654,6 +656,7 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge_data()
     QTest::newRow("middle rows reordered, ends and counts kept") << QStringLiteral("mom");
     QTest::newRow("an undo reorders middle rows, ends and counts kept") << QStringLiteral("moUm");
     QTest::newRow("a merge undone, its removal tags left") << QStringLiteral("mewm");
+    QTest::newRow("resources pushed after the summary is reordered") << QStringLiteral("mspepm");
 }
 
 // A merge on a bid that has been merged into before takes the indexed road; the same merge on a
@@ -721,6 +724,18 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge()
                 model->endPauseCommand();
             }
             break;
+        case 's': {
+            KDSTable resources = bidResources(bid);
+            bid.beginPauseCommand();
+            // fewer moves than make an index that nobody reads go
+            for (int i = 0; i < 10; ++i)
+                resources.move(resources.recordCount() - 1, (i * 7) % resources.recordCount());
+            bid.endPauseCommand();
+            reference = bid.clone();
+            for (int i = 0; i < unitCount; ++i)
+                referenceJobs[i] = jobs[i].clone();
+            break;
+        }
         case 'p':
             for (KDSModel *model : {&bid, &reference}) {
                 KDSModel &job = model == &bid ? jobs[4] : referenceJobs[4];

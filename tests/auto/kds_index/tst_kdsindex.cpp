@@ -40,6 +40,9 @@ private Q_SLOTS:
     void termsAfterARunTimeCheckAreNotUsed();
     void lookupsFollowChanges_data();
     void lookupsFollowChanges();
+    void prepareIndexWhereLookupsKeepOne_data();
+    void prepareIndexWhereLookupsKeepOne();
+    void prepareIndexRefusesWhatIsNotThere();
     void sharedKeysFollowRowChanges_data();
     void sharedKeysFollowRowChanges();
     void crowdedInsertionsKeepTableOrder_data();
@@ -177,6 +180,7 @@ void tst_KDSIndex::termsAfterARunTimeCheckAreNotUsed()
 void tst_KDSIndex::lookupsFollowChanges_data()
 {
     QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("prepared");
     for (const char *change : {"append", "insert", "remove", "sort", "write code", "write num", "null code",
                                "assign", "clear", "set id", "cancel append", "cancel write", "undo write",
                                "redo write", "undo remove", "redo remove", "undo clear", "undo sort", "undo set id",
@@ -190,12 +194,19 @@ void tst_KDSIndex::lookupsFollowChanges_data()
                                "cancel move", "cancel move down", "cancel move churn", "cancel insert in one place",
                                "undo move", "undo move down", "undo move only ABC", "redo move", "redo move down",
                                "redo move only ABC", "appends unread", "cancel appends unread", "undo appends unread"})
-        QTest::newRow(change) << QString::fromLatin1(change);
+        QTest::newRow(change) << QString::fromLatin1(change) << false;
+    // the indexes made by prepareIndex, with no lookup before the change, take it in as those of a lookup
+    for (const char *change : {"append", "insert", "insert middle", "remove", "remove middle", "remove last", "move",
+                               "move down", "move last up", "sort", "write code", "null code", "clear", "set id",
+                               "cancel insert middle", "cancel remove middle", "undo remove", "undo move down",
+                               "appends unread"})
+        QTest::newRow(qPrintable(QStringLiteral("%1, prepared").arg(QLatin1String(change)))) << QString::fromLatin1(change) << true;
 }
 
 void tst_KDSIndex::lookupsFollowChanges()
 {
     QFETCH(QString, change);
+    QFETCH(bool, prepared);
     KDSModel model = KDSModel::create();
     KDSTable table = makeTable(model);
     model.fetchCommand();
@@ -235,7 +246,12 @@ void tst_KDSIndex::lookupsFollowChanges()
         table.insert(position, r);
     };
     const auto addAbc = [&](int position) { addCode(position, QStringLiteral("abc")); };
-    check(); // builds the indexes
+    if (prepared) {
+        for (const char *field : {"Code", "Num", "Price", "Flag", "Note"})
+            QVERIFY(table.prepareIndex(QLatin1String(field)));
+    } else {
+        check(); // builds the indexes
+    }
 
     const bool replayed = change.startsWith(QLatin1String("cancel")) || change.startsWith(QLatin1String("undo"))
                           || change.startsWith(QLatin1String("redo"));
@@ -337,6 +353,64 @@ void tst_KDSIndex::lookupsFollowChanges()
         }
     }
     check();
+}
+
+void tst_KDSIndex::prepareIndexWhereLookupsKeepOne_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("text") << QStringLiteral("Code") << 12 << true;
+    QTest::newRow("name in another case") << QStringLiteral("code") << 12 << true;
+    QTest::newRow("integer") << QStringLiteral("Num") << 12 << true;
+    QTest::newRow("boolean") << QStringLiteral("Flag") << 12 << true;
+    QTest::newRow("data with no null expression") << QStringLiteral("Note") << 12 << true;
+    QTest::newRow("primary key, found by id") << QStringLiteral("ID") << 12 << false;
+    QTest::newRow("expression") << QStringLiteral("Calc") << 12 << false;
+    QTest::newRow("null expression") << QStringLiteral("Opt") << 12 << false;
+    QTest::newRow("a table of 7 rows, read row by row") << QStringLiteral("Code") << 7 << false;
+    QTest::newRow("a table of 8 rows") << QStringLiteral("Code") << 8 << true;
+}
+
+// What prepareIndex answers, and that the lookups after it (the index made, or none where the lookups
+// read row by row) answer as the scan, once and again.
+void tst_KDSIndex::prepareIndexWhereLookupsKeepOne()
+{
+    QFETCH(QString, field);
+    QFETCH(int, rows);
+    QFETCH(bool, kept);
+    KDSModel model = KDSModel::create();
+    KDSTable table = makeTable(model);
+    while (table.recordCount() > rows)
+        table.remove(table.recordCount() - 1);
+    model.fetchCommand();
+    const quint64 stamp = model.changeStamp();
+    QCOMPARE(table.prepareIndex(field), kept);
+    QCOMPARE(table.prepareIndex(field), kept); // an index kept already is left as it is
+    QCOMPARE(model.changeStamp(), stamp);
+    QVERIFY(!model.hasCommand());
+    for (const QVariant &value : {QVariant(QStringLiteral("abc")), QVariant(1), QVariant(true), QVariant(QStringLiteral("1.0"))}) {
+        const QString reference = scanned(field + QStringLiteral(" = ") + computedTerm(value));
+        QCOMPARE(idsOf(table.createRecordList(field + QStringLiteral(" = ") + computedTerm(value))),
+                 idsOf(table.createRecordList(reference)));
+        for (int from = 0; from <= table.recordCount(); ++from)
+            QCOMPARE(idOf(table.locate(field, value, from)), idOf(table.locateEx(reference, from)));
+    }
+}
+
+void tst_KDSIndex::prepareIndexRefusesWhatIsNotThere()
+{
+    KDSModel model = KDSModel::create();
+    KDSTable table = makeTable(model);
+    const quint64 stamp = model.changeStamp();
+    try {
+        table.prepareIndex(QStringLiteral("Cod"));
+        QFAIL("an unknown field was taken");
+    } catch (const KDSException &e) {
+        QVERIFY2(e.getMessage().contains(QLatin1String("\"Cod\"")), qPrintable(e.getMessage()));
+    }
+    QCOMPARE(model.changeStamp(), stamp);
+    QVERIFY_EXCEPTION_THROWN(KDSTable().prepareIndex(QStringLiteral("Code")), KDSException);
 }
 
 void tst_KDSIndex::sharedKeysFollowRowChanges_data()

@@ -648,6 +648,15 @@ RecordData *EqualRows::next(const TableData &table)
     }
 }
 
+bool prepareEqualIndex(const TableData &table, int field)
+{
+    // the same tests as findEqualRows, so that it builds nothing a lookup would not read
+    if (field == table.schema->primaryKeyIndex || !indexable(table, field) || table.rows.size() < IdIndex::c_nScanned)
+        return false;
+    table.lookupIndexes().get(table, field, TableIndexes::Values);
+    return true;
+}
+
 bool findEqualRows(const TableData &table, int field, const ExprValue &value, int from, EqualRows *rows)
 {
     const auto addBucket = [](EqualRows *to, const std::shared_ptr<const FieldIndex> &index, int bucket) {

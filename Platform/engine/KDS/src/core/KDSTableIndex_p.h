@@ -145,4 +145,9 @@ private:
 /// value equals nothing). Answers false when the field or the value needs a comparison row by row.
 bool findEqualRows(const TableData &table, int field, const ExprValue &value, int from, EqualRows *rows);
 
+/// Builds the index findEqualRows reads for the field's values (texts, numbers and booleans), unless
+/// one is current, so that the next lookup finds it made. Answers false where findEqualRows keeps no
+/// index: the primary key, a field it cannot key, a table of a few rows.
+bool prepareEqualIndex(const TableData &table, int field);
+
 } // namespace kdsp
