@@ -22,11 +22,13 @@
 #include "TKWLogCategories_p.h"
 #include "TKWNewWizardConfig.h"
 
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <mutex>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,21 +88,27 @@ struct LoadStateOffOnFailure
 
 // Every unit of a transfer starts from the same template: parsing it once and giving each unit its
 // own deep copy saves most of a worker's time. A template is known by its path, size, modification and
-// status-change times, so a file changed between two transfers is read again. The few templates of a
-// region stay loaded for the process; the lock guards the cache and the copies made from it.
+// status-change times and inode, so a file changed between two transfers is read again. The few
+// templates of a region stay loaded for the process; the lock guards the cache and the copies made
+// from it.
 class TemplateCache
 {
 public:
     KDSModel copyOf(const QString &path)
     {
-        const QFileInfo info(path);
-        Stamp stamp{info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch(),
-                    info.metadataChangeTime().toMSecsSinceEpoch()};
+        // the times from stat itself: QFileInfo's are local date-times, whose zone look-up (tzset)
+        // is no place for worker threads
+        Stamp stamp{QFileInfo(path).absoluteFilePath(), -1, 0, 0, 0, 0};
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            stamp = Stamp{stamp.path, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                          qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino)};
         std::lock_guard<std::mutex> lock(m_mutex);
         for (Entry &entry : m_entries) {
             if (entry.stamp.path != stamp.path)
                 continue;
-            if (entry.stamp.size == stamp.size && entry.stamp.modified == stamp.modified && entry.stamp.changed == stamp.changed)
+            if (entry.stamp.size >= 0 && entry.stamp.size == stamp.size && entry.stamp.modified == stamp.modified
+                && entry.stamp.changed == stamp.changed && entry.stamp.device == stamp.device && entry.stamp.inode == stamp.inode)
                 return entry.model.clone();
             // a template that fails to load leaves the cache as it was
             KDSModel loaded = PRXShareKDSUtils::loadKDSModel(path, true, false, false, false);
@@ -122,6 +130,8 @@ private:
         qint64 size;
         qint64 modified;
         qint64 changed;
+        quint64 device;
+        quint64 inode;
     };
     struct Entry
     {
