@@ -22,9 +22,13 @@
 #include "TKWLogCategories_p.h"
 #include "TKWNewWizardConfig.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <mutex>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -81,6 +85,69 @@ struct LoadStateOffOnFailure
             model.setLoadModelState(false);
     }
 };
+
+// Every unit of a transfer starts from the same template: parsing it once and giving each unit its
+// own deep copy saves most of a worker's time. A template is known by its path, size, modification and
+// status-change times and inode, so a file changed between two transfers is read again. The few
+// templates of a region stay loaded for the process; the lock guards the cache and the copies made
+// from it.
+class TemplateCache
+{
+public:
+    KDSModel copyOf(const QString &path)
+    {
+        // the times from stat itself: QFileInfo's are local date-times, whose zone look-up (tzset)
+        // is no place for worker threads
+        Stamp stamp{QFileInfo(path).absoluteFilePath(), -1, 0, 0, 0, 0};
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            stamp = Stamp{stamp.path, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                          qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino)};
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Entry &entry : m_entries) {
+            if (entry.stamp.path != stamp.path)
+                continue;
+            if (entry.stamp.size >= 0 && entry.stamp.size == stamp.size && entry.stamp.modified == stamp.modified
+                && entry.stamp.changed == stamp.changed && entry.stamp.device == stamp.device && entry.stamp.inode == stamp.inode)
+                return entry.model.clone();
+            // a template that fails to load leaves the cache as it was
+            KDSModel loaded = PRXShareKDSUtils::loadKDSModel(path, true, false, false, false);
+            entry.stamp = stamp;
+            entry.model = loaded;
+            return loaded.clone();
+        }
+        KDSModel loaded = PRXShareKDSUtils::loadKDSModel(path, true, false, false, false);
+        if (m_entries.size() >= c_nMaxEntries)
+            m_entries.erase(m_entries.begin());
+        m_entries.push_back(Entry{stamp, loaded});
+        return loaded.clone();
+    }
+
+private:
+    struct Stamp
+    {
+        QString path;
+        qint64 size;
+        qint64 modified;
+        qint64 changed;
+        quint64 device;
+        quint64 inode;
+    };
+    struct Entry
+    {
+        Stamp stamp;
+        KDSModel model;
+    };
+    static constexpr std::size_t c_nMaxEntries = 8;
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+TemplateCache &templateCache()
+{
+    static TemplateCache cache;
+    return cache;
+}
 
 } // namespace
 
@@ -153,7 +220,7 @@ void TKWCopyPRXToVELD::execute()
     if (QFileInfo(templatePath).isDir())
         throw KDSException(QStringLiteral("the template configuration of the region \"%1\" names no template for \"%2\"")
                                .arg(m_regionPath, m_sourceFile));
-    KDSModel templateModel = PRXShareKDSUtils::loadKDSModel(templatePath, true, false, false, false);
+    KDSModel templateModel = templateCache().copyOf(templatePath);
     transitionModel(source, templateModel);
     source = KDSModel();
     m_result = templateModel;

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void editorsSkipHashAndMissingTables();
     void unloadableSourceWritesNothing();
     void contractOutsideConversion();
+    void changedTemplateIsReadAgain();
 };
 
 void tst_TKWCopyPRXToVELD::tableCopyRules()
@@ -457,4 +458,34 @@ void tst_TKWCopyPRXToVELD::contractOutsideConversion()
 }
 
 QTEST_GUILESS_MAIN(tst_TKWCopyPRXToVELD)
+// The units of a transfer share one parsed template; a template file changed in between is read again.
+void tst_TKWCopyPRXToVELD::changedTemplateIsReadAgain()
+{
+    ReadProject p;
+    QVERIFY(p.isValid());
+    p.convertBid();
+    const QString probe = QStringLiteral("ProbeDB");
+    const QString templatePath = p.unitCopy(0)->getTemplateFile(KDSModel::loadFromFile(p.fixture.jobFile(2)));
+    const auto hasProbe = [&probe](const KDSModel &model) {
+        for (int d = 0; d < model.databaseCount(); ++d) {
+            if (model.database(d).name() == probe)
+                return true;
+        }
+        return false;
+    };
+
+    const std::unique_ptr<TKWCopyPRXToVELD> first = p.unitCopy(0);
+    first->execute();
+    first->afterExecute();
+    QVERIFY(!hasProbe(KDSModel::loadFromFile(p.fixture.jobFile(2))));
+
+    KDSModel changed = KDSModel::loadFromFile(templatePath);
+    addTable(changed.addDatabase(probe), QStringLiteral("Probe"), QStringLiteral("ID:i Name:s"));
+    changed.saveToFile(templatePath);
+    const std::unique_ptr<TKWCopyPRXToVELD> second = p.unitCopy(1);
+    second->execute();
+    second->afterExecute();
+    QVERIFY(hasProbe(KDSModel::loadFromFile(p.fixture.jobFile(3))));
+}
+
 #include "tst_tkwcopyprxtoveld.moc"
