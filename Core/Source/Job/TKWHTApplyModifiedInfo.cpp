@@ -70,8 +70,8 @@ void TKWHTApplyModifiedInfo::fillBQItemModifiedInfo(const KDSTable &contractBill
 {
     if (contractBills.isNull() || targetBills.isNull())
         return;
-    // the spec texts of all bills in one walk of the spec rows: a detail lookup per bill would read
-    // the whole spec table for each of them
+    // the feature texts of all bills in one walk of their feature rows: a detail lookup per bill would
+    // read the whole feature table for each of them
     const QHash<int, QString> specTexts = buildBQSpecTexts(contractBills);
     for (int i = 0; i < contractBills.recordCount(); ++i) {
         const KDSRecord s = contractBills[i];

@@ -38,9 +38,9 @@ public:
     static QMap<QString, QString> parseOriginalFieldValues(const QString &text);
     static void buildBQItemModifiedInfo(const KDSRecord &contractBill, const KDSRecord &targetBill,
                                         const QString &specText);
-    /// One line "n.Description:Value\r\n" per spec row of the bill, in their order.
+    /// One line "n.Description:Value\r\n" per feature row of the bill, in their order.
     static QString buildBQSpecText(const KDSRecord &bill);
-    /// The spec texts of every bill of the table that has spec rows, by bill id, in one walk.
+    /// The feature texts of every bill of the table that has feature rows, by bill id, in one walk.
     static QHash<int, QString> buildBQSpecTexts(const KDSTable &bills);
     /// The log key of an apply; the bid node may be null.
     static QString logKey(const KDSRecord &bidNode);
