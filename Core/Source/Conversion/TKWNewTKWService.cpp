@@ -63,13 +63,15 @@ const QString c_sBidClassificationID = QStringLiteral("BidClassificationID");
 const QString c_sReportIDs = QStringLiteral("ReportIDs");
 const QString c_sReportFolderIDs = QStringLiteral("ReportFolderIDs");
 
-// One unit's contract copy: the job file it is made from, the contract file, and how it went.
+// One unit's contract copy: the job file it is made from, the contract file, and how it went. Between
+// the two passes of the copies, written holds the copy's unnamed file (data written, not yet flushed).
 struct ContractCopy
 {
     QString jobFile;
     QString contractFile;
     bool made = false;
     std::exception_ptr failure;
+    int written = -1;
 };
 
 void debugLine()
@@ -77,6 +79,24 @@ void debugLine()
     QString line = QStringLiteral("TKWNewTKWService::transferPRXToTKW ");
     line += QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     qCDebug(tkwLog).noquote() << line;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void cannotFlush(const QString &path, int error)
+{
+    throw PRXException(QStringLiteral("\"%1\" cannot be flushed to the disk (%2)").arg(QDir::toNativeSeparators(path), systemError(error)),
+                       -1);
+}
+
+[[noreturn]] void cannotMake(const ContractCopy &copy, const QString &reason)
+{
+    throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\": %3")
+                           .arg(QDir::toNativeSeparators(copy.contractFile), QDir::toNativeSeparators(copy.jobFile), reason),
+                       -1);
 }
 
 // Flushes a file's data (or a folder's entries) to the disk; a failure raises PRXException naming it.
@@ -88,68 +108,12 @@ void flushToDisk(const QString &path, bool folder)
     if (fd >= 0)
         ::close(fd);
     if (answer != 0)
-        throw PRXException(QStringLiteral("\"%1\" cannot be flushed to the disk (%2)")
-                               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))),
-                           -1);
+        cannotFlush(path, error);
 }
-
-// The contract copy of one unit's job file; true when the contract file was made (not kept). Any thread:
-// it touches only its two files.
-QString copyWholeFile(const QString &from, const QString &to);
-
-bool copyContractFile(const ContractCopy &copy, bool hasLink)
-{
-    // An existing contract file is kept: it may hold a contract the user already works on. A copy that
-    // could not be made fails here, not later when the contract job does not open.
-    const bool made = !QFileInfo(copy.contractFile).isFile();
-    if (made) {
-        const QString reason = copyWholeFile(copy.jobFile, copy.contractFile);
-        if (!reason.isEmpty())
-            throw PRXException(QStringLiteral("the contract file \"%1\" cannot be made from \"%2\": %3")
-                                   .arg(QDir::toNativeSeparators(copy.contractFile), QDir::toNativeSeparators(copy.jobFile), reason),
-                               -1);
-        flushToDisk(copy.contractFile, false);
-    }
-    if (!hasLink)
-        return made;
-    KDSModel contract = PRXShareKDSUtils::loadKDSModel(copy.contractFile, false, false, false, false);
-    TKWHTModelEditUtils::preDealContractData(contract);
-    TKWHTModelEditUtils::beforeContracData(contract);
-    PRXImportHQVUtils::clearProjHQVData(contract, false);
-    PRXKDSUtils::saveModelToFile(contract, copy.contractFile, false, nullptr);
-    return made;
-}
-
-// A helper thread of the contract copies. Its last step passes through the outcomes' lock, so that what
-// it did is ordered before the caller's reading after wait() for ThreadSanitizer too.
-class CopyThread : public QThread
-{
-public:
-    CopyThread(std::function<void()> work, std::mutex &outcomes) : m_work(std::move(work)), m_outcomes(outcomes) {}
-
-protected:
-    void run() override
-    {
-        m_work();
-        std::lock_guard<std::mutex> lock(m_outcomes);
-    }
-
-private:
-    std::function<void()> m_work;
-    std::mutex &m_outcomes;
-};
-
-// Clears the flag of a running transfer on every way out.
-struct TransferRunning
-{
-    bool &flag;
-    explicit TransferRunning(bool &f) : flag(f) { flag = true; }
-    ~TransferRunning() { flag = false; }
-};
 
 // Copies from to a new file to, whole or not at all; answers the system's reason of a failure, empty on
 // success. (QFile::copy reports a full disk as "Cannot create ... for output", and a short write sets
-// no error: the write of the rest fails with the reason.)
+// no error: the write of the rest fails with the reason.) The way for a folder that has no unnamed files.
 QString copyWholeFile(const QString &from, const QString &to)
 {
     QFile source(from);
@@ -178,6 +142,165 @@ QString copyWholeFile(const QString &from, const QString &to)
         return target.errorString();
     return QString();
 }
+
+// Unnamed files are given their name through /proc (linkat of the file itself needs a privilege).
+bool canNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// The first pass of a contract copy that is made: the job file's bytes written into an unnamed file in the
+// contract's folder, and their write to the disk started, so that the flushes of the second pass find
+// most of the data written and share the journal's commits. Answers the file, or -1 when the folder's
+// filesystem has no unnamed files (the second pass then copies the old way). A failure raises, and
+// leaves nothing behind: an unnamed file goes with its last descriptor. Any thread.
+int writeUnnamedCopy(const ContractCopy &copy)
+{
+    if (!canNameUnnamedFiles())
+        return -1;
+    const int source = ::open(QFile::encodeName(copy.jobFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        cannotMake(copy, systemError(errno));
+    struct Closer
+    {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } sourceCloser{source}, targetCloser{-1};
+    const QString folder = QFileInfo(copy.contractFile).absolutePath();
+    const int target = ::open(QFile::encodeName(folder).constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (target < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return -1;
+        cannotMake(copy, systemError(errno));
+    }
+    targetCloser.fd = target;
+    std::vector<char> buffer(std::size_t(1) << 18);
+    for (;;) {
+        const ssize_t got = ::read(source, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            cannotMake(copy, systemError(errno));
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = ::write(target, buffer.data() + done, std::size_t(got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                cannotMake(copy, n < 0 ? systemError(errno) : QStringLiteral("the write failed"));
+            done += n;
+        }
+    }
+    // only a hint to the system: the flush of the second pass checks that the data reached the disk
+    ::sync_file_range(target, 0, 0, SYNC_FILE_RANGE_WRITE);
+    targetCloser.fd = -1;
+    return target;
+}
+
+// The second pass of a contract copy: its data flushed, then its name given, so that a contract file
+// that exists is whole even after a power cut (an existing contract file is kept by a later transfer).
+// Takes the copy's unnamed file over. Any thread.
+void nameUnnamedCopy(ContractCopy &copy)
+{
+    const int fd = copy.written;
+    copy.written = -1;
+    if (::fdatasync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        cannotFlush(copy.contractFile, error);
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(copy.contractFile).constData(),
+                                AT_SYMLINK_FOLLOW);
+    const int error = errno;
+    ::close(fd);
+    if (linked != 0)
+        cannotMake(copy, systemError(error));
+}
+
+// The contract copy of one unit's job file, second pass (the first wrote the data of a copy that is made).
+// Any thread: it touches only its two files.
+void finishContractFile(ContractCopy &copy, bool hasLink)
+{
+    if (copy.made) {
+        if (copy.written >= 0) {
+            nameUnnamedCopy(copy);
+        } else {
+            const QString reason = copyWholeFile(copy.jobFile, copy.contractFile);
+            if (!reason.isEmpty())
+                cannotMake(copy, reason);
+            // QSaveFile flushes the file too, but passes over a failed flush
+            flushToDisk(copy.contractFile, false);
+        }
+    }
+    if (!hasLink)
+        return;
+    KDSModel contract = PRXShareKDSUtils::loadKDSModel(copy.contractFile, false, false, false, false);
+    TKWHTModelEditUtils::preDealContractData(contract);
+    TKWHTModelEditUtils::beforeContracData(contract);
+    PRXImportHQVUtils::clearProjHQVData(contract, false);
+    PRXKDSUtils::saveModelToFile(contract, copy.contractFile, false, nullptr);
+}
+
+// A helper thread of the contract copies. Its last step passes through the outcomes' lock, so that what
+// it did is ordered before the caller's reading after wait() for ThreadSanitizer too.
+class CopyThread : public QThread
+{
+public:
+    CopyThread(std::function<void()> work, std::mutex &outcomes) : m_work(std::move(work)), m_outcomes(outcomes) {}
+
+protected:
+    void run() override
+    {
+        m_work();
+        std::lock_guard<std::mutex> lock(m_outcomes);
+    }
+
+private:
+    std::function<void()> m_work;
+    std::mutex &m_outcomes;
+};
+
+// Runs work on this thread and on as many helper threads more, and returns when all have ended. Qt's threads, not
+// the standard library's: the copies make Qt objects, and a thread Qt did not start leaves bookkeeping
+// behind it when it ends.
+void runOnThreads(int helpers, const std::function<void()> &work, std::mutex &outcomes)
+{
+    std::vector<std::unique_ptr<CopyThread>> threads;
+    // Every started helper is waited for, also when making the next one throws; the lock then orders
+    // their ends before their objects go.
+    struct WaitForAll
+    {
+        std::vector<std::unique_ptr<CopyThread>> &threads;
+        std::mutex &outcomes;
+        ~WaitForAll()
+        {
+            for (const std::unique_ptr<CopyThread> &thread : threads)
+                thread->wait();
+            std::lock_guard<std::mutex> lock(outcomes);
+        }
+    } waitForAll{threads, outcomes};
+    threads.reserve(std::size_t(std::max(helpers, 0)));
+    for (int h = 0; h < helpers; ++h) {
+        threads.push_back(std::make_unique<CopyThread>(work, outcomes));
+        threads.back()->start();
+    }
+    work();
+}
+
+// Clears the flag of a running transfer on every way out.
+struct TransferRunning
+{
+    bool &flag;
+    explicit TransferRunning(bool &f) : flag(f) { flag = true; }
+    ~TransferRunning() { flag = false; }
+};
 
 } // namespace
 
@@ -392,61 +515,91 @@ void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
     // (this one among them), because one after the other they were the longest serial step of a transfer.
     std::vector<ContractCopy> copies;
     for (int i = 0; i < provider->getJobCount(); ++i)
-        copies.push_back({provider->getJobFileInfos(i)->getPRXFile(), provider->getJobHTFileInfos(i)->getPRXFile(), false, nullptr});
-    const int count = int(copies.size());
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
+        copies.push_back({provider->getJobFileInfos(i)->getPRXFile(), provider->getJobHTFileInfos(i)->getPRXFile(), false,
+                          nullptr, -1});
     // Guards the copies' outcomes: it hands them from the helpers to this thread in a way ThreadSanitizer
     // sees (QThread::wait orders them with a lock of Qt's that it cannot see).
     std::mutex outcomes;
-    const auto work = [&copies, &next, &failed, &outcomes, count, hasLink]() {
-        // Claimed in job order and none after a failure: every copy before the first failing one has been
-        // tried, so the failure reported is the one a copy after the other would have met.
-        for (int i = next++; i < count && !failed; i = next++) {
-            ContractCopy &copy = copies[std::size_t(i)];
-            bool made = false;
-            std::exception_ptr failure;
-            try {
-                made = copyContractFile(copy, hasLink);
-            } catch (...) {
-                failure = std::current_exception();
-                failed = true;
-            }
-            std::lock_guard<std::mutex> lock(outcomes);
-            copy.made = made;
-            copy.failure = failure;
-        }
-    };
-    const int ideal = PRXSysUtils::idealThreadCount();
-    const int helpers = std::min(std::max(ideal, 1), count) - 1;
-    // Qt's threads, not the standard library's: the copies make Qt objects, and a thread Qt did not start
-    // leaves bookkeeping behind it when it ends.
+    // The unnamed files of a batch stay open between its two passes: a batch at a time keeps the
+    // descriptors of a project with thousands of units within the process's limit.
+    constexpr int c_nBatch = 128;
+    struct CloseUnnamed
     {
-        std::vector<std::unique_ptr<CopyThread>> threads;
-        // Every started helper is waited for, also when making the next one throws; the lock then orders
-        // their ends before their objects go.
-        struct WaitForAll
+        std::vector<ContractCopy> &copies;
+        ~CloseUnnamed()
         {
-            std::vector<std::unique_ptr<CopyThread>> &threads;
-            std::mutex &outcomes;
-            ~WaitForAll()
-            {
-                for (const std::unique_ptr<CopyThread> &thread : threads)
-                    thread->wait();
-                std::lock_guard<std::mutex> lock(outcomes);
+            for (ContractCopy &copy : copies) {
+                if (copy.written >= 0)
+                    ::close(copy.written);
+                copy.written = -1;
             }
-        } waitForAll{threads, outcomes};
-        threads.reserve(std::size_t(std::max(helpers, 0)));
-        for (int h = 0; h < helpers; ++h) {
-            threads.push_back(std::make_unique<CopyThread>(work, outcomes));
-            threads.back()->start();
         }
-        work();
-    }
-    std::lock_guard<std::mutex> lock(outcomes);
-    for (const ContractCopy &copy : copies) {
-        if (copy.failure)
-            std::rethrow_exception(copy.failure);
+    } closeUnnamed{copies};
+    const int ideal = PRXSysUtils::idealThreadCount();
+    for (int first = 0; first < int(copies.size()); first += c_nBatch) {
+        const int end = std::min(first + c_nBatch, int(copies.size()));
+        const int helpers = std::min(std::max(ideal, 1), end - first) - 1;
+        // Claimed in job order and none after a failure, in both passes: every copy before the first
+        // failing one has been tried, so the failure reported is the one a copy after the other would
+        // have met.
+        std::atomic<int> next{first};
+        std::atomic<bool> failed{false};
+        const auto write = [&copies, &next, &failed, &outcomes, end]() {
+            for (int i = next++; i < end && !failed; i = next++) {
+                ContractCopy &copy = copies[std::size_t(i)];
+                // An existing contract file is kept: it may hold a contract the user already works on. A
+                // copy that could not be made fails here, not later when the contract job does not open.
+                const bool made = !QFileInfo(copy.contractFile).isFile();
+                int written = -1;
+                std::exception_ptr failure;
+                try {
+                    if (made)
+                        written = writeUnnamedCopy(copy);
+                } catch (...) {
+                    failure = std::current_exception();
+                    failed = true;
+                }
+                std::lock_guard<std::mutex> lock(outcomes);
+                copy.made = made && !failure;
+                copy.written = written;
+                copy.failure = failure;
+            }
+        };
+        runOnThreads(helpers, write, outcomes);
+        // the second pass ends before the first copy that failed in the first
+        int written = first;
+        {
+            std::lock_guard<std::mutex> lock(outcomes);
+            while (written < end && !copies[std::size_t(written)].failure)
+                ++written;
+        }
+        next = first;
+        failed = false;
+        const auto finish = [&copies, &next, &failed, &outcomes, written, hasLink]() {
+            for (int i = next++; i < written && !failed; i = next++) {
+                ContractCopy &copy = copies[std::size_t(i)];
+                std::unique_lock<std::mutex> lock(outcomes);
+                ContractCopy mine = copy;
+                copy.written = -1;
+                lock.unlock();
+                std::exception_ptr failure;
+                try {
+                    finishContractFile(mine, hasLink);
+                } catch (...) {
+                    failure = std::current_exception();
+                    failed = true;
+                }
+                lock.lock();
+                copy.made = mine.made && !failure;
+                copy.failure = failure;
+            }
+        };
+        runOnThreads(helpers, finish, outcomes);
+        std::lock_guard<std::mutex> lock(outcomes);
+        for (int i = first; i < end; ++i) {
+            if (copies[std::size_t(i)].failure)
+                std::rethrow_exception(copies[std::size_t(i)].failure);
+        }
     }
     // The units overwrite their job files next, and a contract copy is then the only copy of the pricing
     // job: its name must be on the disk before that. Each copy's data is flushed by itself; the folders
