@@ -9,6 +9,7 @@
 #include "IPRXNormDBInfo.h"
 #include "IPRXProgressForm.h"
 #include "KDSDatabase.h"
+#include "KDSModelFile.h"
 #include "KDSRecord.h"
 #include "KDSTable.h"
 #include "PRXBaseServicePlugin.h"
@@ -294,6 +295,20 @@ void runOnThreads(int helpers, const std::function<void()> &work, std::mutex &ou
     work();
 }
 
+// The files that a transfer loads and saves, of the bid project's own folders: the bid, the units' job and
+// contract files, the editors.
+QStringList transferFiles(ITKWBidDataProvider *provider)
+{
+    QStringList files{provider->getBidFile()};
+    for (int i = 0; i < provider->getJobCount(); ++i)
+        files << provider->getJobFileInfos(i)->getPRXFile() << provider->getJobHTFileInfos(i)->getPRXFile();
+    if (!provider->getBidEditorFile().isEmpty())
+        files << provider->getBidEditorFile();
+    for (int i = 0; i < provider->getBuildingEditorCount(); ++i)
+        files << provider->getBuildingEditorFileInfos(i)->getPRXFile();
+    return files;
+}
+
 // Clears the flag of a running transfer on every way out.
 struct TransferRunning
 {
@@ -449,11 +464,17 @@ void TKWNewTKWService::transferPRXToTKW(ITKWBidDataProvider *provider, bool isOK
     {
         // Held for the whole transfer: the template hashes the units store are written once, at the end.
         PRXIniFileUpdateLocker locker(provider->getBidConfigIni());
+        // The transfer's files are saved once or twice each, many at once: their folders are looked
+        // through for leftovers of killed saves once, here, and flushed once at the end, not at every
+        // save. (A failing transfer has them flushed too, when the batch goes.)
+        KDSModelFile::Batch files(transferFiles(provider));
         copyBidProjectFile(provider);
         progress(c_sGenerating, 20);
         copyUnitFiles(provider);
         progress(c_sGenerating, 30);
         convertUnitProjects(provider);
+        // every file saved is on the disk under its name before the transfer reports success
+        files.flush();
         progress(c_sGenerating, 95);
         debugLine();
     }
@@ -603,10 +624,10 @@ void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
     }
     // The units overwrite their job files next, and a contract copy is then the only copy of the pricing
     // job: its name must be on the disk before that. Each copy's data is flushed by itself; the folders
-    // once for all.
+    // once for all (also of the prepared contracts, whose saves leave it to the transfer's batch).
     QStringList folders;
     for (const ContractCopy &copy : copies) {
-        if (copy.made) {
+        if (copy.made || hasLink) {
             const QString folder = QFileInfo(copy.contractFile).absolutePath();
             if (!folders.contains(folder))
                 folders.append(folder);

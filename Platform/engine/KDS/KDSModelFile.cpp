@@ -10,10 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -69,27 +74,36 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the temporary files that saves of this file left behind when they were killed. A save holds
-// an exclusive lock on its temporary file from the moment it is created until it is renamed or
-// removed, and the system drops the lock when the process ends; so a file whose lock can be taken
-// belongs to no running save, of this process or another. Whatever cannot be checked stays.
+// Removes a temporary file of a save of this file that was killed. A save holds an exclusive lock on
+// its temporary file from the moment it is created until it is renamed or removed, and the system drops
+// the lock when the process ends; so a file whose lock can be taken belongs to no running save, of this
+// process or another. Whatever cannot be checked stays.
+void removeIfLeftOver(int folder, const QString &entry)
+{
+    const QByteArray name = QFile::encodeName(entry);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened;
+    struct stat named;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named)) {
+        ::unlinkat(folder, name.constData(), 0);
+    }
+    ::close(fd);
+}
+
+QStringList folderEntries(const QString &folderPath)
+{
+    return QDir(folderPath).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Removes the temporary files that saves of this file left behind when they were killed.
 void removeLeftovers(int folder, const QString &folderPath, const QString &fileName)
 {
-    const QStringList entries = QDir(folderPath).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        if (!isOwnTempName(entry, fileName))
-            continue;
-        const QByteArray name = QFile::encodeName(entry);
-        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat opened;
-        struct stat named;
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named)) {
-            ::unlinkat(folder, name.constData(), 0);
-        }
-        ::close(fd);
+    for (const QString &entry : folderEntries(folderPath)) {
+        if (isOwnTempName(entry, fileName))
+            removeIfLeftOver(folder, entry);
     }
 }
 
@@ -186,6 +200,122 @@ KDSModelFile::SyncCall KDSModelFile::setSyncCall(SyncCall call)
     return g_sync.exchange(call ? call : &defaultSync);
 }
 
+struct KDSModelFile::Batch::Private
+{
+    // absolute paths, as load and save name the file whose leftovers they remove
+    QSet<QString> files;
+    // the folders to flush; guarded by g_batchMutex, as the saves on other threads add to them
+    QStringList unflushed;
+};
+
+namespace {
+
+// The open batches; their files are fixed when they are made, their unflushed folders change under it.
+std::mutex g_batchMutex;
+std::vector<KDSModelFile::Batch::Private *> g_batches;
+
+KDSModelFile::Batch::Private *batchOf(const QString &absoluteFile)
+{
+    for (KDSModelFile::Batch::Private *batch : g_batches) {
+        if (batch->files.contains(absoluteFile))
+            return batch;
+    }
+    return nullptr;
+}
+
+bool inBatch(const QString &absoluteFile)
+{
+    std::lock_guard<std::mutex> lock(g_batchMutex);
+    return batchOf(absoluteFile) != nullptr;
+}
+
+// True when an open batch of the file takes the flush of its folder over.
+bool leaveFolderFlushToBatch(const QString &absoluteFile, const QString &folderPath)
+{
+    std::lock_guard<std::mutex> lock(g_batchMutex);
+    KDSModelFile::Batch::Private *batch = batchOf(absoluteFile);
+    if (!batch)
+        return false;
+    if (!batch->unflushed.contains(folderPath))
+        batch->unflushed.append(folderPath);
+    return true;
+}
+
+// Flushes the folders; answers the message of the first that failed, empty when all went.
+QString flushFolders(const QStringList &folders)
+{
+    QString failure;
+    for (const QString &folderPath : folders) {
+        const FolderHandle folder(folderPath);
+        const int answer = folder.fd() < 0 ? -1 : g_sync.load()(folder.fd(), true);
+        if (answer != 0 && failure.isEmpty()) {
+            failure = QStringLiteral("Cannot save the model files of the folder \"") % folderPath
+                      % QStringLiteral("\": they were replaced, but the folder could not be flushed to the disk (")
+                      % systemError(errno) % QStringLiteral(")");
+        }
+    }
+    return failure;
+}
+
+} // namespace
+
+KDSModelFile::Batch::Batch(const QStringList &files)
+    : d(std::make_unique<Private>())
+{
+    QMap<QString, QSet<QString>> namesByFolder;
+    const auto add = [this, &namesByFolder](const QFileInfo &info) {
+        d->files.insert(info.absoluteFilePath());
+        namesByFolder[info.absolutePath()].insert(info.fileName());
+    };
+    for (const QString &path : files) {
+        const QFileInfo given(normalizePath(path));
+        if (given.fileName().isEmpty())
+            continue;
+        add(given);
+        if (given.isSymLink())
+            add(QFileInfo(given.symLinkTarget()));
+    }
+    // the cleaning that the loads and saves of these files leave out, once per folder
+    for (auto it = namesByFolder.cbegin(); it != namesByFolder.cend(); ++it) {
+        const FolderHandle folder(it.key());
+        if (folder.fd() < 0)
+            continue;
+        for (const QString &entry : folderEntries(it.key())) {
+            const int marker = entry.lastIndexOf(c_sTempMarker);
+            if (marker > 0 && it.value().contains(entry.left(marker)) && isOwnTempName(entry, entry.left(marker)))
+                removeIfLeftOver(folder.fd(), entry);
+        }
+    }
+    std::lock_guard<std::mutex> lock(g_batchMutex);
+    g_batches.push_back(d.get());
+}
+
+KDSModelFile::Batch::~Batch()
+{
+    QStringList unflushed;
+    {
+        // a save that comes after this flushes its folder itself
+        std::lock_guard<std::mutex> lock(g_batchMutex);
+        g_batches.erase(std::remove(g_batches.begin(), g_batches.end(), d.get()), g_batches.end());
+        unflushed.swap(d->unflushed);
+    }
+    const QString failure = flushFolders(unflushed);
+    if (!failure.isEmpty())
+        qCWarning(kdsp::kdsFileLog, "%s", qUtf8Printable(failure));
+}
+
+void KDSModelFile::Batch::flush()
+{
+    QStringList unflushed;
+    {
+        std::lock_guard<std::mutex> lock(g_batchMutex);
+        unflushed.swap(d->unflushed);
+    }
+    const QString failure = flushFolders(unflushed);
+    if (!failure.isEmpty())
+        throw KDSException(failure);
+}
+
 namespace {
 
 // The top-level "version" member of a JSON model text, found in the text's start as the engine
@@ -255,7 +385,7 @@ KDSModel KDSModelFile::load(const QString &path)
 {
     const QString file = normalizePath(path);
     const QFileInfo info(file);
-    if (!info.fileName().isEmpty()) {
+    if (!info.fileName().isEmpty() && !inBatch(info.absoluteFilePath())) {
         const FolderHandle folder(info.absolutePath());
         if (folder.fd() >= 0)
             removeLeftovers(folder.fd(), info.absolutePath(), info.fileName());
@@ -307,7 +437,9 @@ void KDSModelFile::save(const KDSModel &model, const QString &path, Format forma
     const FolderHandle folder(folderPath);
     if (folder.fd() < 0)
         cannotSave(file, QStringLiteral("the folder cannot be opened (%1)").arg(systemError(errno)));
-    removeLeftovers(folder.fd(), folderPath, fileName);
+    const QString absoluteFile = info.absoluteFilePath();
+    if (!inBatch(absoluteFile))
+        removeLeftovers(folder.fd(), folderPath, fileName);
 
     TempFile temp(folder.fd(), file, fileName);
     const char *data = bytes.constData();
@@ -330,8 +462,8 @@ void KDSModelFile::save(const KDSModel &model, const QString &path, Format forma
     if (::renameat(folder.fd(), temp.name().constData(), folder.fd(), QFile::encodeName(fileName).constData()) != 0)
         cannotSave(file, systemError(errno));
     temp.committed();
-    // the rename itself is only durable once the folder is flushed
-    if (g_sync.load()(folder.fd(), true) != 0) {
+    // the rename itself is only durable once the folder is flushed (by the batch of the file, if one is open)
+    if (!leaveFolderFlushToBatch(absoluteFile, folderPath) && g_sync.load()(folder.fd(), true) != 0) {
         cannotSave(file, QStringLiteral("the file was replaced, but the folder could not be flushed to the disk (%1)")
                              .arg(systemError(errno)));
     }

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 /// Model files: the compact binary format of saved project files and the JSON text of templates and
 /// fixtures, both read by one loader that tells them apart by their content (docs/model-files.md).
@@ -37,6 +40,33 @@ public:
     /// other thread saves.
     using SyncCall = int (*)(int fd, bool folder);
     static SyncCall setSyncCall(SyncCall call);
+
+    /// The loads and saves of a known set of files that one task makes, such as a conversion of a
+    /// project (docs/model-files.md, "Batches"). Making it removes the leftovers of its files with one
+    /// listing per folder; while it lives, a load or save of one of its files lists no folder, and a
+    /// save of one of them flushes its file before the rename as always but leaves the folder's flush to
+    /// flush(). Saves and loads may run on any thread meanwhile; make, flush and destroy the batch on
+    /// one thread, after the saves that it covers have returned.
+    class KDS_EXPORT Batch
+    {
+    public:
+        /// Paths as load and save take them; a link counts as itself and as the file it leads to.
+        explicit Batch(const QStringList &files);
+        /// Flushes the folders that flush() has not; a failure then is only logged, so call flush() to
+        /// learn of it.
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        /// Flushes, once each, the folders in which saves of the batch's files replaced a file since the
+        /// last flush; raises KDSException naming the first folder whose flush failed (every folder is
+        /// tried). The files are replaced either way: a failure says that they may not be on the disk.
+        void flush();
+
+        struct Private;
+
+    private:
+        std::unique_ptr<Private> d;
+    };
 
     /// The file content of the model in a format.
     static QByteArray toBytes(const KDSModel &model, Format format);

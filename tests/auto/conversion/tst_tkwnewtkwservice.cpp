@@ -11,6 +11,7 @@
 #include "IPRXJobService.h"
 #include "KDSDatabase.h"
 #include "KDSException.h"
+#include "KDSModelFile.h"
 #include "KDSRecord.h"
 #include "KDSTable.h"
 #include "PRXConfigIniUtils.h"
@@ -27,11 +28,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QtTest>
 
 #include <memory>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 using namespace tkwtest;
 
@@ -64,6 +71,22 @@ struct Conversion
     }
     void transfer() { service->transferPRXToTKW(provider.get(), true); }
 };
+
+// The model files' flush seam: counts the folder flushes by folder, failing them while asked to.
+QMap<QString, int> g_folderFlushes;
+bool g_failFolderFlushes = false;
+int countingSync(int fd, bool folder)
+{
+    if (!folder)
+        return ::fdatasync(fd);
+    const QString folderPath = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+    ++g_folderFlushes[folderPath];
+    if (g_failFolderFlushes) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
 
 // Sets NodeType of the bid file's unit nodes, so that the project has no unit.
 void turnUnitsIntoGroups(const QString &bidFile)
@@ -201,6 +224,8 @@ private Q_SLOTS:
     void contractCopies_data();
     void contractCopies();
     void contractCopyThatCannotBeMade();
+    void savesFlushEachFolderOnce_data();
+    void savesFlushEachFolderOnce();
     void dispatchOrder();
     void transferCallsPlugins();
     void bidLevelFileAndHashes();
@@ -369,6 +394,42 @@ void tst_TKWNewTKWService::contractCopyThatCannotBeMade()
     }
     // the units were not converted
     QCOMPARE(PricingFixture::snapshot(conversion.fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job3.KDS")), job3);
+}
+
+void tst_TKWNewTKWService::savesFlushEachFolderOnce_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("flushes succeed") << false;
+    QTest::newRow("the folder flush fails") << true;
+}
+
+// The transfer's saves leave their folder flushes to its end, each folder once; a flush that fails there
+// fails the transfer, with the converted files in place.
+void tst_TKWNewTKWService::savesFlushEachFolderOnce()
+{
+    QFETCH(bool, fails);
+    Conversion conversion;
+    QVERIFY(conversion.fixture.isValid());
+    QVERIFY(conversion.read());
+    const QByteArray job2 = PricingFixture::snapshot(conversion.fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job2.KDS"));
+    const QString units = QFileInfo(conversion.fixture.jobFile(2)).canonicalPath();
+    g_folderFlushes.clear();
+    g_failFolderFlushes = fails;
+    const KDSModelFile::SyncCall previous = KDSModelFile::setSyncCall(&countingSync);
+    QString message;
+    try {
+        conversion.transfer();
+    } catch (const VNOException &e) {
+        message = e.getMessage();
+    }
+    KDSModelFile::setSyncCall(previous);
+    g_failFolderFlushes = false;
+    QCOMPARE(g_folderFlushes.value(units), 1);
+    if (fails)
+        QVERIFY2(message.contains(QStringLiteral("could not be flushed")), qPrintable(message));
+    else
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    QVERIFY(PricingFixture::snapshot(conversion.fixture.projectFolder()).value(QStringLiteral("KDSFiles/Job2.KDS")) != job2);
 }
 
 void tst_TKWNewTKWService::dispatchOrder()

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -281,6 +282,28 @@ int nestingSync(int fd, bool folder)
     return ::fsync(fd);
 }
 
+// Counts the flushes, by kind and by folder, and fails the folder flushes while asked to.
+int g_fileFlushes = 0;
+QStringList g_flushedFolders;
+bool g_failFolders = false;
+int countingSync(int fd, bool folder)
+{
+    if (!folder) {
+        ++g_fileFlushes;
+        return ::fdatasync(fd);
+    }
+    char link[64];
+    char target[4096] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (::readlink(link, target, sizeof target - 1) > 0)
+        g_flushedFolders.append(QFileInfo(QString::fromLocal8Bit(target)).fileName());
+    if (g_failFolders) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
 struct SyncCallGuard
 {
     explicit SyncCallGuard(KDSModelFile::SyncCall call) : previous(KDSModelFile::setSyncCall(call)) {}
@@ -312,6 +335,9 @@ private Q_SLOTS:
     void leftoversOfTheFile_data();
     void leftoversOfTheFile();
     void runningSaveKeepsItsTemporaryFile();
+    void batchCleansOnceAndFlushesFoldersOnce();
+    void batchFolderFlushFails_data();
+    void batchFolderFlushFails();
     void refusedSave_data();
     void refusedSave();
     void badFiles_data();
@@ -656,6 +682,105 @@ void tst_KDSModelFile::runningSaveKeepsItsTemporaryFile()
     QCOMPARE(g_seenDuringSave.at(0), QStringLiteral("Job1.KDS"));
     QVERIFY2(g_seenDuringSave.at(1).startsWith(QStringLiteral("Job1.KDS.kdssave.")), qPrintable(g_seenDuringSave.at(1)));
     QCOMPARE(KDSModelDiff::firstDifference(KDSModelFile::load(path), first), QString());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Job1.KDS")});
+}
+
+// A batch looks through each folder once, for the leftovers of its files only; meanwhile the loads and
+// saves of its files look through nothing and leave the folder flushes to the batch, which flushes each
+// folder once. Other files, and the batch's files once it is gone, are handled as before.
+void tst_KDSModelFile::batchCleansOnceAndFlushesFoldersOnce()
+{
+    QDir dir(m_dir->path());
+    QVERIFY(dir.mkdir(QStringLiteral("Sub")));
+    const QString job1 = dir.filePath(QStringLiteral("Job1.KDS"));
+    const QString job2 = dir.filePath(QStringLiteral("Job2.KDS"));
+    const QString job3 = dir.filePath(QStringLiteral("Job3.KDS"));
+    const QString sub = dir.filePath(QStringLiteral("Sub/HT1.KDS"));
+    const KDSModel first = databasesAndTablesInOrder();
+    const KDSModel second = nestedRowsWithIds();
+    for (const QString &path : {job1, job2, job3, sub})
+        KDSModelFile::save(first, path);
+    for (const char *name : {"Job1.KDS.kdssave.4242.7", "Job3.KDS.kdssave.4242.7", "Sub/HT1.KDS.kdssave.4242.7"})
+        writeAll(dir.filePath(QString::fromLatin1(name)), "left over");
+    g_fileFlushes = 0;
+    g_flushedFolders.clear();
+    g_failFolders = false;
+    SyncCallGuard counting(&countingSync);
+    {
+        // "\" separators as the project's paths give them
+        KDSModelFile::Batch batch({job1, QDir::toNativeSeparators(job2).replace(QLatin1Char('/'), QLatin1Char('\\')), sub});
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Job1.KDS.kdssave.4242.7"))));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Sub/HT1.KDS.kdssave.4242.7"))));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Job3.KDS.kdssave.4242.7"))));
+
+        writeAll(dir.filePath(QStringLiteral("Job2.KDS.kdssave.4242.8")), "left over");
+        KDSModelFile::load(job2);
+        KDSModelFile::save(second, job2);
+        KDSModelFile::save(second, job1);
+        KDSModelFile::save(second, sub);
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Job2.KDS.kdssave.4242.8"))));
+        QCOMPARE(g_fileFlushes, 3);
+        QCOMPARE(g_flushedFolders, QStringList());
+        // a file outside the batch, in one of its folders
+        KDSModelFile::save(second, job3);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Job3.KDS.kdssave.4242.7"))));
+        QCOMPARE(g_flushedFolders.size(), 1);
+
+        g_flushedFolders.clear();
+        batch.flush();
+        g_flushedFolders.sort();
+        QCOMPARE(g_flushedFolders, (QStringList{QStringLiteral("Sub"), dir.dirName()}));
+        g_flushedFolders.clear();
+        batch.flush();
+        QCOMPARE(g_flushedFolders, QStringList());
+    }
+    for (const QString &path : {job1, job2, sub})
+        QCOMPARE(KDSModelDiff::firstDifference(KDSModelFile::load(path), second), QString());
+    KDSModelFile::save(first, job2);
+    QCOMPARE(g_flushedFolders, QStringList{dir.dirName()});
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Job2.KDS.kdssave.4242.8"))));
+}
+
+void tst_KDSModelFile::batchFolderFlushFails_data()
+{
+    QTest::addColumn<bool>("flushed");
+    QTest::newRow("flush raises") << true;
+    QTest::newRow("the batch goes unflushed: its end flushes, and only logs") << false;
+}
+
+// A folder that cannot be flushed fails the batch's flush, naming the folder; the files hold their new
+// content, and nothing is left beside them.
+void tst_KDSModelFile::batchFolderFlushFails()
+{
+    QFETCH(bool, flushed);
+    const QString path = m_dir->filePath(QStringLiteral("Job1.KDS"));
+    KDSModelFile::save(databasesAndTablesInOrder(), path);
+    const KDSModel changed = nestedRowsWithIds();
+    g_flushedFolders.clear();
+    g_failFolders = true;
+    QString message;
+    {
+        SyncCallGuard counting(&countingSync);
+        KDSModelFile::Batch batch({path});
+        KDSModelFile::save(changed, path);
+        if (flushed) {
+            try {
+                batch.flush();
+            } catch (const KDSException &e) {
+                message = e.getMessage();
+            }
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be flushed")));
+        }
+    }
+    g_failFolders = false;
+    QCOMPARE(g_flushedFolders.size(), 1);
+    if (flushed) {
+        QVERIFY2(message.contains(m_dir->path()) && message.contains(QStringLiteral("could not be flushed"))
+                     && message.contains(QStringLiteral("Input/output error")),
+                 qPrintable(message));
+    }
+    QCOMPARE(KDSModelDiff::firstDifference(KDSModelFile::load(path), changed), QString());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Job1.KDS")});
 }
 
