@@ -268,9 +268,9 @@ private:
     std::mutex &m_outcomes;
 };
 
-// Runs work on this thread and on as many helper threads more, and returns when all have ended. Qt's threads, not
-// the standard library's: the copies make Qt objects, and a thread Qt did not start leaves bookkeeping
-// behind it when it ends.
+// Runs work on this thread and on helpers threads more, and returns when all have ended. Qt's threads,
+// not the standard library's: the copies make Qt objects, and a thread Qt did not start leaves
+// bookkeeping behind it when it ends.
 void runOnThreads(int helpers, const std::function<void()> &work, std::mutex &outcomes)
 {
     std::vector<std::unique_ptr<CopyThread>> threads;
@@ -541,9 +541,9 @@ void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
     // Guards the copies' outcomes: it hands them from the helpers to this thread in a way ThreadSanitizer
     // sees (QThread::wait orders them with a lock of Qt's that it cannot see).
     std::mutex outcomes;
-    // The unnamed files of a batch stay open between its two passes: a batch at a time keeps the
+    // The unnamed files of a group stay open between its two passes: a group at a time keeps the
     // descriptors of a project with thousands of units within the process's limit.
-    constexpr int c_nBatch = 128;
+    constexpr int c_nGroup = 128;
     struct CloseUnnamed
     {
         std::vector<ContractCopy> &copies;
@@ -557,8 +557,8 @@ void TKWNewTKWService::copyUnitFiles(ITKWBidDataProvider *provider)
         }
     } closeUnnamed{copies};
     const int ideal = PRXSysUtils::idealThreadCount();
-    for (int first = 0; first < int(copies.size()); first += c_nBatch) {
-        const int end = std::min(first + c_nBatch, int(copies.size()));
+    for (int first = 0; first < int(copies.size()); first += c_nGroup) {
+        const int end = std::min(first + c_nGroup, int(copies.size()));
         const int helpers = std::min(std::max(ideal, 1), end - first) - 1;
         // Claimed in job order and none after a failure, in both passes: every copy before the first
         // failing one has been tried, so the failure reported is the one a copy after the other would
