@@ -21,7 +21,7 @@ public:
     };
 
     /// Reads a file of either format; "\" is taken as a folder separator. Removes the temporary files
-    /// that killed saves of this file left beside it first (docs/model-files.md).
+    /// that killed saves of this file left beside it first, outside a batch (docs/model-files.md).
     static KDSModel load(const QString &path);
     /// The version text of the model in the file (KDSModel::version) without building the model: a
     /// binary file is read only as far as its version, a JSON text as far as its top-level
@@ -30,8 +30,9 @@ public:
     /// binary file is not checked: load refuses a damaged one.
     static QString readVersion(const QString &path);
     /// Writes atomically: the file is replaced only when every byte is written and flushed to the
-    /// disk, so a failed save leaves the previous file as it was; then the folder is flushed too.
-    /// Removes the temporary files that killed saves of this file left beside it first.
+    /// disk, so a failed save leaves the previous file as it was; then the folder is flushed too (by
+    /// the batch of the file, when one is open). Removes the temporary files that killed saves of this
+    /// file left beside it first, outside a batch.
     static void save(const KDSModel &model, const QString &path, Format format = Binary);
 
     /// The call that flushes a file (folder false: fdatasync) or its folder after the rename (fsync)
