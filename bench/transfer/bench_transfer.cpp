@@ -107,7 +107,27 @@ std::unique_ptr<ITKWBidDataProvider> readProvider(TKWNewTKWService &service, IPR
     return std::unique_ptr<ITKWBidDataProvider>(service.createTKWBidDataProvider(owned.get()));
 }
 
-// Notes when each stage of the transfer ends, from the progress it reports.
+// The calling thread's time on a CPU and waiting in the run queue for one, in ms (the kernel's
+// schedstat); zeros where the kernel does not keep it.
+struct SchedStat
+{
+    double running = 0;
+    double waiting = 0;
+};
+
+SchedStat schedStat()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    if (fields.size() < 2)
+        return {};
+    return {fields.at(0).toDouble() / 1e6, fields.at(1).toDouble() / 1e6};
+}
+
+// Notes when each stage of the transfer ends, from the progress it reports (on the main thread), and
+// the main thread's scheduling figures at the start and at the end of the unit phase.
 class StageClock : public IPRXProgressForm
 {
 public:
@@ -116,13 +136,19 @@ public:
     void finish() override {}
     void setProgress(const QString &text, int percent) override
     {
-        if (text.startsWith(QStringLiteral("正在处理单位工程")))
+        if (text.startsWith(QStringLiteral("正在处理单位工程"))) {
             lastUnit = m_timer.nsecsElapsed() / 1e6;
-        else if (percent == 10 || percent == 20 || percent == 30 || percent == 95)
+            unitsEnd = schedStat();
+        } else if (percent == 10 || percent == 20 || percent == 30 || percent == 95) {
             stages.append(m_timer.nsecsElapsed() / 1e6);
+            if (percent == 30)
+                unitsBegin = schedStat();
+        }
     }
     QVector<double> stages;
     double lastUnit = 0;
+    SchedStat unitsBegin;
+    SchedStat unitsEnd;
 
 private:
     const QElapsedTimer &m_timer;
@@ -283,6 +309,11 @@ int runOne(const QString &folder, int threads, bool withTimeline)
             << clock.stages[3] << "; process CPU over the whole transfer " << timeline::cpuMs() - cpuBefore << " ms\n";
         timeline::report(out, startMs + clock.stages[2], startMs + clock.lastUnit, threads,
                          timeline::cpuMs() - cpuBefore);
+        // Every worker waits for its main-thread part: time the main thread spends ready but without a
+        // CPU (all cores converting) is added to each of those waits.
+        out << "    main thread in the unit phase: " << QString::number(clock.unitsEnd.running - clock.unitsBegin.running, 'f', 1)
+            << " ms on a CPU, " << QString::number(clock.unitsEnd.waiting - clock.unitsBegin.waiting, 'f', 1)
+            << " ms ready and waiting for one\n";
         return 0;
     }
     // the serial stages: checks, bid-level file, contract copies, and after the units the bid's save

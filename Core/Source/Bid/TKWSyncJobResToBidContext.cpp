@@ -73,6 +73,51 @@ TKWObjectMemo<kdsp::TableData, CostTypeOrder> &costTypeOrders()
     return memo;
 }
 
+// The stamps of a bid node table that its unit order depends on; not valid when a field it reads is
+// missing or not plain data (an expression or calculated field changes without its stamp).
+struct NodeOrderStamps
+{
+    bool valid = false;
+    quint64 rows = 0;
+    quint64 types = 0;
+    quint64 parents = 0;
+    quint64 ids = 0;
+    bool operator==(const NodeOrderStamps &other) const
+    {
+        return valid == other.valid && rows == other.rows && types == other.types && parents == other.parents
+               && ids == other.ids;
+    }
+};
+
+struct NodeOrder
+{
+    NodeOrderStamps stamps;
+    QHash<int, int> order;
+};
+
+NodeOrderStamps nodeOrderStamps(const KDSTable &nodes)
+{
+    NodeOrderStamps stamps;
+    const KDSTableSchema schema = nodes.schema();
+    for (const QString &name : {pfnNodeType, QStringLiteral("PID"), fieldBidNodeID()}) {
+        const KDSFieldKind kind = schema.findFieldSchema(name).kind();
+        if (kind != fkData && kind != fkKey)
+            return stamps;
+    }
+    stamps.valid = true;
+    stamps.rows = nodes.rowsStamp();
+    stamps.types = nodes.fieldStamp(pfnNodeType);
+    stamps.parents = nodes.fieldStamp(QStringLiteral("PID"));
+    stamps.ids = nodes.fieldStamp(fieldBidNodeID());
+    return stamps;
+}
+
+TKWObjectMemo<kdsp::TableData, NodeOrder> &nodeOrders()
+{
+    static TKWObjectMemo<kdsp::TableData, NodeOrder> memo;
+    return memo;
+}
+
 } // namespace
 
 TKWSyncJobResToBidContext::TKWSyncJobResToBidContext(const KDSModel &bid, int bidNodeId, const KDSModel &job,
@@ -111,26 +156,29 @@ void TKWSyncJobResToBidContext::initSyncFieldIndex(const KDSModel &bid, const KD
     PRXInitSyncFields schemas;
     schemas.initFields(bidSchema, jobResources.schema(), detailSchema);
     PRXBidResUtils::initFieldIndex(schemas, fields, m_fieldIndex);
+    // what isSameBidRes weighs, known once per run instead of by name for every candidate: the pairs
+    // of fields both sides have, the code aside (compared by its root, or found by it)
+    m_htTypeIndex = bidSchema.indexOf(QStringLiteral("JL_ResHTType"));
+    for (int i = 0; i < m_fieldIndex.bidIdx.size(); ++i) {
+        const int bidIndex = m_fieldIndex.bidIdx.at(i);
+        const int jobIndex = m_fieldIndex.jobIdx.at(i);
+        if (bidIndex < 0 || jobIndex < 0 || sameName(bidSchema.field(bidIndex).name(), fieldCode()))
+            continue;
+        m_compared.append(qMakePair(bidIndex, jobIndex));
+    }
 }
 
 bool TKWSyncJobResToBidContext::isSameBidRes(const KDSRecord &bidResource, const KDSRecord &jobResource, bool strict) const
 {
-    const KDSField htType = bidResource.findField(QStringLiteral("JL_ResHTType"));
+    const KDSField htType = bidResource.fields(m_htTypeIndex);
     if (htType.isValid() && htType.asBoolean() != m_contract)
         return false;
     if (strict
         && !sameName(PRXResourceUtils::getRootCode(jobResource.asString(fieldCode())),
                      PRXResourceUtils::getRootCode(bidResource.asString(fieldCode()))))
         return false;
-    for (int i = 0; i < m_fieldIndex.bidIdx.size(); ++i) {
-        const int bidIndex = m_fieldIndex.bidIdx.at(i);
-        const int jobIndex = m_fieldIndex.jobIdx.at(i);
-        if (bidIndex < 0 || jobIndex < 0)
-            continue;
-        const KDSField bidField = bidResource.fields(bidIndex);
-        if (sameName(bidField.name(), fieldCode()))
-            continue;
-        if (!PRXBidResUtils::sameFieldValue(bidField, jobResource.fields(jobIndex)))
+    for (const QPair<int, int> &pair : m_compared) {
+        if (!PRXBidResUtils::sameFieldValue(bidResource.fields(pair.first), jobResource.fields(pair.second)))
             return false;
     }
     return true;
@@ -301,10 +349,18 @@ TKWSyncJobResToBidContext::BidNodeOrder TKWSyncJobResToBidContext::buildBidNodeO
     const KDSTable nodes = bid.findTable(pdnBusinessDB, ptnBidNode);
     if (nodes.isNull())
         return order;
+    // Every merge asks for it, and a transfer's merges leave the nodes as they are: kept with the
+    // stamps of the rows and of the three fields it reads, it is built again only after they changed.
+    const NodeOrderStamps stamps = nodeOrderStamps(nodes);
+    NodeOrder kept;
+    if (stamps.valid && nodeOrders().find(nodes.data(), &kept) && kept.stamps == stamps)
+        return kept.order;
     KDSView units = nodes.createStaticView(QStringLiteral("%1 in [%2,%3,%4]").arg(pfnNodeType, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")));
     units.sort(QStringLiteral("PID;BidNodeID"));
     for (int i = 0; i < units.count(); ++i)
         order.insert(units.record(i).asInteger(fieldBidNodeID()), i);
+    if (stamps.valid)
+        nodeOrders().put(nodes.data(), NodeOrder{stamps, order});
     return order;
 }
 

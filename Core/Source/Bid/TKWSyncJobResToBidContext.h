@@ -74,6 +74,8 @@ private:
     int m_bidNodeId;
     KDSRecord m_jobResource;
     PRXSyncResFieldsIdx m_fieldIndex;
+    QVector<QPair<int, int>> m_compared; // (bid field, job field) that a match must agree on
+    int m_htTypeIndex = -1;              // JL_ResHTType of the bid resources, -1 in older bid files
     QMultiHash<QString, KDSRecord> m_rootCodeIndex;
     BidNodeOrder m_bidNodeOrder;
     bool m_indexed = false;

@@ -121,11 +121,9 @@ void PRXTransitionThreadManager::threadAfterPartStarted()
 
 void PRXTransitionThreadManager::onUpdateProgressForm()
 {
-    VNOList<PRXTransitionThread *> notFinished;
-    VNOList<PRXTransitionThread *> running;
-    getNotFinishedThreadList(notFinished, running);
+    const ThreadCounts counts = countThreads();
     const int all = m_allThreads.size();
-    const int done = all - notFinished.size();
+    const int done = all - counts.notFinished;
 
     if (m_progressForm && all > 0) {
         m_progress = done * 60.0 / all;
@@ -141,10 +139,7 @@ void PRXTransitionThreadManager::onUpdateProgressForm()
             int shown = -1;
             int shownDone = -1;
             for (;;) {
-                VNOList<PRXTransitionThread *> nowNotFinished;
-                VNOList<PRXTransitionThread *> nowRunning;
-                getNotFinishedThreadList(nowNotFinished, nowRunning);
-                const int nowDone = all - nowNotFinished.size();
+                const int nowDone = all - countThreads().notFinished;
                 const int percent = int(nowDone * 60.0 / all + 30.0);
                 if (nowDone == shownDone && percent == shown)
                     break;
@@ -155,7 +150,7 @@ void PRXTransitionThreadManager::onUpdateProgressForm()
             }
         }
     }
-    if (notFinished.isEmpty() && running.isEmpty()) {
+    if (counts.notFinished == 0 && counts.running == 0) {
         m_running = false;
         Q_EMIT threadExecEnd();
     }
@@ -165,10 +160,8 @@ void PRXTransitionThreadManager::startNewThreads(bool mayForce)
 {
     std::lock_guard<PRXRecursiveMutex> lock(*m_mutex);
 
-    VNOList<PRXTransitionThread *> notFinished;
-    VNOList<PRXTransitionThread *> running;
-    getNotFinishedThreadList(notFinished, running);
-    if (notFinished.isEmpty() && running.isEmpty()) {
+    const ThreadCounts counts = countThreads();
+    if (counts.notFinished == 0 && counts.running == 0) {
         m_running = false;
         Q_EMIT threadExecEnd();
         return;
@@ -182,8 +175,8 @@ void PRXTransitionThreadManager::startNewThreads(bool mayForce)
     // file (CPU work) before they wait for the disk, and more threads than the machine runs at once slowed
     // the conversions down (with all cores, c + 1 beat 2c by a fifth); nor does a slow disk pile up
     // threads and their converted models.
-    const int runningCount = running.size();
-    const int heldCount = placesHeld(running);
+    const int runningCount = counts.running;
+    const int heldCount = counts.held;
     const int ideal = getThreadCount(std::numeric_limits<int>::max());
     const int freeCount = std::max(0, std::min(getThreadCount(heldCount + m_pendingThreads.size()) - heldCount,
                                                ideal + 1 - runningCount));
@@ -224,25 +217,19 @@ void PRXTransitionThreadManager::startNewThreads(bool mayForce)
     }
 }
 
-void PRXTransitionThreadManager::getNotFinishedThreadList(VNOList<PRXTransitionThread *> &notFinished,
-                                                          VNOList<PRXTransitionThread *> &running) const
+PRXTransitionThreadManager::ThreadCounts PRXTransitionThreadManager::countThreads() const
 {
+    ThreadCounts counts;
     for (PRXTransitionThread *thread : m_allThreads) {
         if (thread->isNotStarRun())
-            notFinished.append(thread);
-        if (thread->isRunning())
-            running.append(thread);
+            ++counts.notFinished;
+        if (thread->isRunning()) {
+            ++counts.running;
+            if (!thread->isInAfterPart())
+                ++counts.held;
+        }
     }
-}
-
-int PRXTransitionThreadManager::placesHeld(const VNOList<PRXTransitionThread *> &running)
-{
-    int held = 0;
-    for (PRXTransitionThread *thread : running) {
-        if (!thread->isInAfterPart())
-            ++held;
-    }
-    return held;
+    return counts;
 }
 
 int PRXTransitionThreadManager::getThreadCount(int count) const

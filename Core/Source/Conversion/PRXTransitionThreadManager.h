@@ -56,11 +56,14 @@ private:
     /// Main thread, under the recursive mutex. Starts what may start; emits threadExecEnd() when nothing is left.
     /// Without mayForce, the first pending thread is not started regardless of memory when nothing runs.
     void startNewThreads(bool mayForce = true);
-    /// Main thread. Threads whose end is not handled yet, and threads running now.
-    void getNotFinishedThreadList(VNOList<PRXTransitionThread *> &notFinished,
-                                  VNOList<PRXTransitionThread *> &running) const;
-    /// Main thread. How many of the running threads hold a place (are not in their after part).
-    static int placesHeld(const VNOList<PRXTransitionThread *> &running);
+    struct ThreadCounts
+    {
+        int notFinished = 0; // threads whose end is not handled yet
+        int running = 0;     // threads running now
+        int held = 0;        // running threads that hold a place (are not in their after part)
+    };
+    /// Main thread. The counts of every thread, in one pass without lists: each start and each end asks.
+    ThreadCounts countThreads() const;
     /// Main thread. min(ideal thread count, count), an unknown ideal count (-1) counting 1.
     int getThreadCount(int count) const;
     /// Main thread. The memory estimate of converting a file of fileSize bytes.

@@ -2,14 +2,15 @@
 
 #include "PRXException.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QHash>
 #include <QThread>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <mutex>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -30,31 +31,84 @@ Overrides &overrides()
     return instance;
 }
 
-// The "Key:   123 kB" lines of a /proc file, in bytes; empty when the file cannot be read.
-QHash<QByteArray, quint64> readProcFields(const QString &path)
+// The "Key:   123 kB" lines of a /proc file, in bytes; nothing when the file cannot be read. Plain
+// system calls and a buffer on the stack: the thread manager asks for the memory before each start
+// (on the main thread, which every waiting worker needs), and a QFile read with its line split and
+// hash took three to four times as long (40-65 against 13 us a query).
+class ProcFields
 {
-    QHash<QByteArray, quint64> fields;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return fields;
-    // Procfs files report a size of 0; readAll reads them to the end all the same.
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const int colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        QByteArray value = line.mid(colon + 1).trimmed();
-        quint64 factor = 1;
-        if (value.endsWith(" kB")) {
-            value.chop(3);
-            factor = 1024;
+public:
+    explicit ProcFields(const char *path)
+    {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        while (m_size < sizeof(m_text)) {
+            const ssize_t got = ::read(fd, m_text + m_size, sizeof(m_text) - m_size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            m_size += std::size_t(got);
         }
-        bool ok = false;
-        const quint64 number = value.trimmed().toULongLong(&ok);
-        if (ok)
-            fields.insert(line.left(colon), number * factor);
+        ::close(fd);
     }
-    return fields;
+
+    /// The value of the key's line, when the line is whole and its value a number (with " kB", times 1024).
+    bool find(const char *key, quint64 &value) const
+    {
+        const std::size_t keyLength = std::strlen(key);
+        std::size_t line = 0;
+        while (line < m_size) {
+            const void *newline = std::memchr(m_text + line, '\n', m_size - line);
+            // a line the buffer cut off counts as missing
+            if (!newline)
+                return false;
+            const std::size_t end = std::size_t(static_cast<const char *>(newline) - m_text);
+            if (end - line > keyLength && std::memcmp(m_text + line, key, keyLength) == 0 && m_text[line + keyLength] == ':')
+                return parse(line + keyLength + 1, end, value);
+            line = end + 1;
+        }
+        return false;
+    }
+
+private:
+    bool parse(std::size_t at, std::size_t end, quint64 &value) const
+    {
+        const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+        while (at < end && isSpace(m_text[at]))
+            ++at;
+        if (at == end || m_text[at] < '0' || m_text[at] > '9')
+            return false;
+        quint64 number = 0;
+        for (; at < end && m_text[at] >= '0' && m_text[at] <= '9'; ++at) {
+            const quint64 digit = quint64(m_text[at] - '0');
+            if (number > (std::numeric_limits<quint64>::max() - digit) / 10)
+                return false;
+            number = number * 10 + digit;
+        }
+        quint64 factor = 1;
+        if (at + 3 <= end && m_text[at] == ' ' && m_text[at + 1] == 'k' && m_text[at + 2] == 'B') {
+            factor = 1024;
+            at += 3;
+        }
+        while (at < end && isSpace(m_text[at]))
+            ++at;
+        if (at != end)
+            return false;
+        value = number * factor;
+        return true;
+    }
+
+    // /proc/meminfo and /proc/self/status are under 2 KiB; the fields asked for sit near their tops
+    char m_text[8192];
+    std::size_t m_size = 0;
+};
+
+quint64 procField(const ProcFields &fields, const char *key, quint64 otherwise = 0)
+{
+    quint64 value = 0;
+    return fields.find(key, value) ? value : otherwise;
 }
 
 } // namespace
@@ -71,10 +125,10 @@ void PRXSysUtils::queryPhysicalMemory(quint64 &total, quint64 &available)
         }
     }
 
-    const QHash<QByteArray, quint64> meminfo = readProcFields(QStringLiteral("/proc/meminfo"));
-    total = meminfo.value(QByteArrayLiteral("MemTotal"));
+    const ProcFields meminfo("/proc/meminfo");
+    total = procField(meminfo, "MemTotal");
     // Kernels before 3.14 have no MemAvailable; free memory is the closer figure there.
-    available = meminfo.value(QByteArrayLiteral("MemAvailable"), meminfo.value(QByteArrayLiteral("MemFree")));
+    available = procField(meminfo, "MemAvailable", procField(meminfo, "MemFree"));
     if (total == 0) {
         // No procfs: ask the C library, which counts free pages only.
         const long pageSize = sysconf(_SC_PAGESIZE);
@@ -96,7 +150,7 @@ void PRXSysUtils::queryPhysicalMemory(quint64 &total, quint64 &available)
 
 quint64 PRXSysUtils::getMemoryWorkingSetSize()
 {
-    return readProcFields(QStringLiteral("/proc/self/status")).value(QByteArrayLiteral("VmRSS"));
+    return procField(ProcFields("/proc/self/status"), "VmRSS");
 }
 
 int PRXSysUtils::idealThreadCount()

@@ -644,7 +644,9 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge_data()
     // command and undo it, U: the same without the edit, w: as u, the tags the undo leaves kept and the
     // reference a copy without tags, o: reverse the middle rows of a detail table with commands paused,
     // s: move bid resources about with commands paused, the reference a copy made then (the merge left
-    // the bid its code index, which follows the moves; the copy has none, its first lookup reads every row)
+    // the bid its code index, which follows the moves; the copy has none, its first lookup reads every row),
+    // t: unit 22 becomes a group node (it leaves the bid-node order), a: a new unit node under the root
+    // whose id sorts before the others (every unit after it moves one place)
     QTest::newRow("merged again") << QStringLiteral("mm");
     QTest::newRow("reversed and again") << QStringLiteral("mrm");
     QTest::newRow("jobs edited between merges") << QStringLiteral("memerem");
@@ -657,6 +659,8 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge_data()
     QTest::newRow("an undo reorders middle rows, ends and counts kept") << QStringLiteral("moUm");
     QTest::newRow("a merge undone, its removal tags left") << QStringLiteral("mewm");
     QTest::newRow("resources pushed after the summary is reordered") << QStringLiteral("mspepm");
+    QTest::newRow("a unit leaves the node order between merges") << QStringLiteral("mtmem");
+    QTest::newRow("a unit node added between merges") << QStringLiteral("mamvm");
 }
 
 // A merge on a bid that has been merged into before takes the indexed road; the same merge on a
@@ -716,6 +720,21 @@ void tst_TKWSyncJobResToBid::repeatedMergesMatchAFullMerge()
             clearTags(reference);
             for (int i = 0; i < unitCount; ++i)
                 referenceJobs[i] = jobs[i].clone();
+            break;
+        case 't':
+            for (KDSModel *model : {&bid, &reference})
+                model->findTable(dbnBusinessDB, ptnBidNode).findByID(22).setValue(QStringLiteral("NodeType"), 1);
+            break;
+        case 'a':
+            for (KDSModel *model : {&bid, &reference}) {
+                KDSTable nodes = model->findTable(dbnBusinessDB, ptnBidNode);
+                KDSRecord rec = nodes.newRecord();
+                rec.setID(3);
+                rec.setValue(QStringLiteral("PID"), 1);
+                rec.setValue(QStringLiteral("NodeType"), 2);
+                rec.setValue(QStringLiteral("JL_HTType"), 0);
+                nodes.append(rec);
+            }
             break;
         case 'o':
             for (KDSModel *model : {&bid, &reference}) {
