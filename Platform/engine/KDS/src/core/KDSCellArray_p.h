@@ -56,6 +56,22 @@ public:
         return ConstFieldCell(at + index, payloads(at) + index);
     }
 
+    /// Calls f(index, table) for every cell that holds a nested table; the other cells cost a read
+    /// of their kind.
+    template <typename F>
+    void forEachNested(F &&f) const
+    {
+        const unsigned char *const at = cells();
+        const CellPayload *const payload = payloads(at);
+        const size_t count = m_size;
+        for (size_t i = 0; i < count; ++i) {
+            if (!ConstFieldCell::kindMayHoldTable(at[i]))
+                continue;
+            if (TableData *table = ConstFieldCell(at + i, payload + i).nested().data())
+                f(i, table);
+        }
+    }
+
 private:
     static_assert(sizeof(void *) <= sizeof(CellPayload), "the room of one cell holds an address");
 

@@ -103,11 +103,10 @@ void destroyRecord(RecordCount *record) noexcept
 
 RecordData::~RecordData()
 {
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const QSharedPointer<TableData> &nested = cells[i].nested();
-        if (nested && nested->ownerRecord == this)
+    cells.forEachNested([this](size_t, TableData *nested) {
+        if (nested->ownerRecord == this)
             nested->ownerRecord = nullptr;
-    }
+    });
 }
 
 FieldCell RecordData::cellForWrite(int index)
@@ -253,13 +252,10 @@ void TableData::noteIdsInUse(const RecordData &record)
     if (!m)
         return;
     m->noteId(record.id);
-    for (size_t i = 0; i < record.cells.size(); ++i) {
-        TableData *nested = record.cells[i].nested().data();
-        if (!nested)
-            continue;
+    record.cells.forEachNested([](size_t, TableData *nested) {
         for (const auto &row : qAsConst(nested->rows))
             nested->noteIdsInUse(*row);
-    }
+    });
 }
 
 void TableData::insertRow(int position, const RecordPtr &record)

@@ -347,8 +347,11 @@ void CellArray::destroyCells(size_t from)
 {
     unsigned char *const at = cells();
     CellPayload *const payload = payloads(at);
-    for (size_t i = from; i < m_size; ++i)
-        FieldCell(at + i, payload + i).clear();
+    const size_t count = m_size;
+    for (size_t i = from; i < count; ++i) {
+        if (ConstFieldCell::kindOwnsObject(at[i]))
+            FieldCell(at + i, payload + i).clear();
+    }
 }
 
 void CellArray::resize(size_t size)
@@ -359,7 +362,8 @@ void CellArray::resize(size_t size)
         throw KDSException(QStringLiteral("a record holds at most %1 fields, not %2")
                                .arg(QString::number(maxSize), QString::number(size)));
     if (size <= m_capacity) {
-        destroyCells(size);
+        if (size < m_size)
+            destroyCells(size);
         unsigned char *const at = cells();
         // new cells are empty: kind 0, payload 0
         if (size > m_size) {

@@ -53,6 +53,11 @@ public:
 
     explicit operator bool() const noexcept { return m_kind != nullptr; }
 
+    /// Whether a cell of this kind may hold a nested table (in place or in a side block), and
+    /// whether it holds an object to free: scans over a record's kinds read these alone.
+    static bool kindMayHoldTable(quint8 kind) { return kind == Side || kind == Nested; }
+    static bool kindOwnsObject(quint8 kind) { return kind >= String; }
+
     /// The stored data; a null QVariant when there is none.
     QVariant data() const;
     bool dataIsNull() const;
