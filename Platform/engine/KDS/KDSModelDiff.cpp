@@ -73,10 +73,10 @@ QString diffRecord(const RecordData &a, const RecordData &b, const QString &wher
         const FieldSchemaData &field = *a.schema->fields.at(i);
         const QString at = where % QStringLiteral(" field ") % field.name;
         if (field.kind == fkTable) {
-            const FieldCell *ca = a.cellAt(i);
-            const FieldCell *cb = b.cellAt(i);
-            const TableData *na = ca ? ca->nested().data() : nullptr;
-            const TableData *nb = cb ? cb->nested().data() : nullptr;
+            const ConstFieldCell ca = a.cellAt(i);
+            const ConstFieldCell cb = b.cellAt(i);
+            const TableData *na = ca ? ca.nested().data() : nullptr;
+            const TableData *nb = cb ? cb.nested().data() : nullptr;
             const int rowsA = na ? na->rows.size() : 0;
             const int rowsB = nb ? nb->rows.size() : 0;
             if (rowsA != rowsB)
@@ -90,14 +90,14 @@ QString diffRecord(const RecordData &a, const RecordData &b, const QString &wher
         }
         if (i == a.schema->primaryKeyIndex)
             continue;
-        const FieldCell *ca = a.cellAt(i);
-        const FieldCell *cb = b.cellAt(i);
-        const QVariant da = ca ? ca->data() : QVariant();
-        const QVariant db = cb ? cb->data() : QVariant();
+        const ConstFieldCell ca = a.cellAt(i);
+        const ConstFieldCell cb = b.cellAt(i);
+        const QVariant da = ca ? ca.data() : QVariant();
+        const QVariant db = cb ? cb.data() : QVariant();
         if (!sameData(da, db))
             return at % QStringLiteral(": ") % show(da) % QStringLiteral(" != ") % show(db);
-        const QString ea = ca ? ca->expr() : QString();
-        const QString eb = cb ? cb->expr() : QString();
+        const QString ea = ca ? ca.expr() : QString();
+        const QString eb = cb ? cb.expr() : QString();
         if (ea != eb)
             return at % QStringLiteral(" expression: \"") % ea % QStringLiteral("\" != \"") % eb % QLatin1Char('"');
     }

@@ -18,6 +18,102 @@ KDSTable table(const KDSModel &model, const QString &name)
     return model.findTable(QStringLiteral("BusinessDB"), name);
 }
 
+// A field of each kind of content a cell keeps, in turn: the record's cells then hold every kind at
+// many positions, on both sides of the 8-byte steps their kinds are padded to.
+void addCycledField(KDSTableSchema &schema, int i)
+{
+    const QString name = QStringLiteral("F%1").arg(i);
+    switch (i % 10) {
+    case 0: schema.addField(name, dtInteger); break;
+    case 1: schema.addField(name, dtFloat); break;
+    case 2: schema.addField(name, dtBoolean); break;
+    case 3: schema.addField(name, dtString); break;
+    case 4: schema.addField(name, dtString); break;
+    case 5: schema.addField(name, dtDateTime); break;
+    case 6: schema.addField(name, dtBytes); break;
+    case 7: schema.addField(name, dtFloat, fkExpression); break;
+    case 8: schema.addField(name, dtFloat); break;
+    default: schema.addField(name, dtTable, fkTable).nestedSchema().addField(QStringLiteral("Code"), dtString); break;
+    }
+}
+
+QVariant cycledValue(int i)
+{
+    switch (i % 10) {
+    case 0: return QVariant(-1000 * i);
+    case 1: return QVariant(i % 20 == 1 ? -0.0 : i * 0.5);
+    case 2: return QVariant(i % 20 == 2);
+    case 3: return QVariant(QStringLiteral("文本 %1").arg(i));
+    case 4: return QVariant(QString(QLatin1String(""))); // empty, not null
+    case 5: return QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, i), Qt::OffsetFromUTC, 3600 * (i % 14)));
+    case 6: return QVariant(QByteArray("\x00\xff", 2) + QByteArray::number(i));
+    case 8: return QVariant(i * 0.25);
+    default: return QVariant();
+    }
+}
+
+QString cycledExpression(int i)
+{
+    return i % 10 == 7 ? QStringLiteral("%1+1").arg(i) : i % 10 == 8 ? QStringLiteral("QDL*%1").arg(i) : QString();
+}
+
+void writeCycled(KDSRecord &record, int i)
+{
+    const QString name = QStringLiteral("F%1").arg(i);
+    if (i % 10 == 9) {
+        KDSTable rows = record.field(name).asTable();
+        KDSRecord row = rows.newRecord();
+        row.setValue(QStringLiteral("Code"), QStringLiteral("c%1").arg(i));
+        rows.append(row);
+        return;
+    }
+    const QVariant value = cycledValue(i);
+    if (value.isValid())
+        record.setValue(name, value);
+    if (!cycledExpression(i).isEmpty())
+        record.setExpression(name, cycledExpression(i));
+}
+
+// What differs from the cycled content of field i; empty when it is kept exactly, or when the field
+// holds nothing and empty says so.
+QString cycledDifference(const KDSRecord &record, int i, bool empty = false)
+{
+    const QString name = QStringLiteral("F%1").arg(i);
+    if (i % 10 == 9) {
+        const KDSTable rows = record.field(name).asTable();
+        const int count = rows.isNull() ? 0 : rows.recordCount();
+        if (count != (empty ? 0 : 1))
+            return QStringLiteral("%1: %2 nested rows").arg(name).arg(count);
+        if (!empty && rows.record(0).asString(QStringLiteral("Code")) != QStringLiteral("c%1").arg(i))
+            return QStringLiteral("%1: the nested row holds %2").arg(name, rows.record(0).asString(QStringLiteral("Code")));
+        return QString();
+    }
+    const QString expression = empty ? QString() : cycledExpression(i);
+    if (record.expression(name) != expression)
+        return QStringLiteral("%1: the expression \"%2\"").arg(name, record.expression(name));
+    const QVariant value = empty ? QVariant() : cycledValue(i);
+    if (i % 10 == 7)
+        return empty || record.value(name) == QVariant(i + 1.0) ? QString() : QStringLiteral("%1: evaluates to %2").arg(name, record.value(name).toString());
+    const QVariant read = record.value(name);
+    const bool same = !value.isValid() ? record.isNull(name)
+        : read.userType() == value.userType() && read == value && !record.isNull(name)
+            && (value.userType() != QMetaType::QDateTime || read.toDateTime().offsetFromUtc() == value.toDateTime().offsetFromUtc())
+            && (value.userType() != QMetaType::Double || std::signbit(read.toDouble()) == std::signbit(value.toDouble()))
+            && (value.userType() != QMetaType::QString || read.toString().isNull() == value.toString().isNull());
+    return same ? QString() : QStringLiteral("%1: holds %2").arg(name, read.toString());
+}
+
+QString cycledDifferences(const KDSRecord &record, int from, int to, bool empty = false)
+{
+    QStringList found;
+    for (int i = from; i < to; ++i) {
+        const QString difference = cycledDifference(record, i, empty);
+        if (!difference.isEmpty())
+            found << difference;
+    }
+    return found.join(QStringLiteral("; "));
+}
+
 QStringList names(const KDSRecordList &records)
 {
     QStringList result;
@@ -58,6 +154,8 @@ private Q_SLOTS:
     void nestedTablesStayWithTheirHandles();
     void recordsOutgrowTheirRoom_data();
     void recordsOutgrowTheirRoom();
+    void cellsKeepTheirContentWhenTheyMove_data();
+    void cellsKeepTheirContentWhenTheyMove();
     void tablesRefuseFieldsBeyondTheMost();
 };
 
@@ -520,6 +618,83 @@ void tst_KDSRecord::fieldAssign()
 QTEST_GUILESS_MAIN(tst_KDSRecord)
 // A record keeps its cell count in 16 bits: a table holds at most 32767 fields, and the one beyond is
 // refused with a message, leaving the schema and its records as they were.
+void tst_KDSRecord::cellsKeepTheirContentWhenTheyMove_data()
+{
+    QTest::addColumn<int>("fields"); // of the schema when the record is made
+    QTest::addColumn<int>("added");  // fields the schema gains afterwards, twice
+
+    QTest::newRow("no field") << 0 << 9;
+    QTest::newRow("one field") << 1 << 8;
+    QTest::newRow("seven fields") << 7 << 1;
+    QTest::newRow("eight fields") << 8 << 1;
+    QTest::newRow("nine fields") << 9 << 7;
+    QTest::newRow("twelve fields") << 12 << 3;
+    QTest::newRow("seventy fields") << 70 << 70;
+}
+
+// A record's cells keep their kinds apart from their payloads: every kind of content, at every
+// position, reads back exactly after the cells move out of the record's room and again to a larger
+// block, after cancel, undo and redo of writes into moved cells, in a clone and through both file
+// formats (the sanitizer build checks the moves and the frees).
+void tst_KDSRecord::cellsKeepTheirContentWhenTheyMove()
+{
+    QFETCH(int, fields);
+    QFETCH(int, added);
+    KDSModel model = KDSModel::create();
+    KDSTableSchema schema = KDSTableSchema::create();
+    if (fields > 0) {
+        schema.addField(QStringLiteral("ID"), dtInteger);
+        schema.setPrimaryKey(QStringLiteral("ID"));
+    }
+    for (int i = 1; i < fields; ++i)
+        addCycledField(schema, i);
+    KDSTable rows = model.addDatabase(QStringLiteral("DB")).addTable(schema, QString(), QStringLiteral("T"));
+    KDSRecord record = rows.newRecord();
+    for (int i = 1; i < fields; ++i)
+        writeCycled(record, i);
+    rows.append(record);
+    QCOMPARE(cycledDifferences(record, 1, fields), QString());
+
+    int total = qMax(1, fields);
+    for (int round = 0; round < 2; ++round) {
+        const int from = total;
+        total += added;
+        for (int i = from; i < total; ++i)
+            addCycledField(schema, i);
+        QCOMPARE(cycledDifferences(record, from, total, true), QString());
+        model.beginUpdate();
+        for (int i = from; i < total; ++i)
+            writeCycled(record, i);
+        QCOMPARE(cycledDifferences(record, 1, total), QString());
+        model.cancelUpdate();
+        QCOMPARE(cycledDifferences(record, from, total, true), QString());
+        QCOMPARE(cycledDifferences(record, 1, from), QString());
+        model.beginUpdate();
+        for (int i = from; i < total; ++i)
+            writeCycled(record, i);
+        model.endUpdate();
+        QVERIFY(model.undo());
+        QCOMPARE(cycledDifferences(record, from, total, true), QString());
+        QVERIFY(model.redo());
+        QCOMPARE(cycledDifferences(record, 1, total), QString());
+    }
+
+    const KDSModel copy = model.clone();
+    QCOMPARE(cycledDifferences(copy.findTable(QStringLiteral("DB"), QStringLiteral("T")).record(0), 1, total), QString());
+    for (const KDSModelFile::Format format : {KDSModelFile::Binary, KDSModelFile::Json}) {
+        const KDSModel back = KDSModelFile::fromBytes(KDSModelFile::toBytes(model, format), QStringLiteral("test"));
+        QCOMPARE(cycledDifferences(back.findTable(QStringLiteral("DB"), QStringLiteral("T")).record(0), 1, total), QString());
+    }
+    // the copy keeps its own cells: emptying the source's leaves it whole
+    for (int i = 1; i < total; ++i) {
+        record.field(QStringLiteral("F%1").arg(i)).setIsNull(true);
+        if (!cycledExpression(i).isEmpty())
+            record.setExpression(QStringLiteral("F%1").arg(i), QString());
+    }
+    QCOMPARE(cycledDifferences(record, 1, total, true), QString());
+    QCOMPARE(cycledDifferences(copy.findTable(QStringLiteral("DB"), QStringLiteral("T")).record(0), 1, total), QString());
+}
+
 void tst_KDSRecord::tablesRefuseFieldsBeyondTheMost()
 {
     KDSModel model = KDSModel::create();

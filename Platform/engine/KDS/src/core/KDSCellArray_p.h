@@ -5,6 +5,11 @@
 // after itself and needs no pointer: a record costs 8 bytes less, which the allocator's 16-byte
 // steps turn into 16 for the usual record. A record whose schema grew past that room moves its cells
 // to the heap; the room then holds their address.
+//
+// The room (or the heap block) holds the cells' kinds first, one byte a cell, padded to a multiple of
+// 8 bytes, then their 8-byte payloads: a cell costs 9 bytes (and the padding) instead of 16, where a
+// kind beside its payload would be padded to the payload's alignment. Where the payloads start depends
+// on the capacity alone, so that growing within the room moves nothing.
 
 #include "core/KDSFieldCell_p.h"
 
@@ -21,6 +26,11 @@ public:
     /// The most cells a record holds (the most fields of a table).
     static constexpr unsigned maxSize = 0x7fff;
 
+    /// The bytes that the kinds take of a room or block of this many cells.
+    static constexpr size_t kindBytes(size_t capacity) { return (capacity + 7) & ~size_t(7); }
+    /// The bytes of a room or block of this many cells: the kinds, then the payloads.
+    static constexpr size_t roomBytes(size_t capacity) { return kindBytes(capacity) + capacity * sizeof(CellPayload); }
+
     /// roomCapacity cells (at most maxSize) fit in the room after this array; at least one, so that
     /// the room can hold the address of cells moved to the heap.
     explicit CellArray(unsigned roomCapacity) : m_capacity(static_cast<quint16>(roomCapacity)), m_inPlace(1) {}
@@ -34,25 +44,57 @@ public:
     /// nothing, for a size beyond maxSize.
     void resize(size_t size);
 
-    FieldCell &operator[](size_t index) { return cells()[index]; }
-    const FieldCell &operator[](size_t index) const { return cells()[index]; }
-    FieldCell *begin() { return cells(); }
-    FieldCell *end() { return cells() + m_size; }
-    const FieldCell *begin() const { return cells(); }
-    const FieldCell *end() const { return cells() + m_size; }
+    /// The cell at the index, which must be below size().
+    FieldCell operator[](size_t index)
+    {
+        unsigned char *const at = cells();
+        return FieldCell(at + index, payloads(at) + index);
+    }
+    ConstFieldCell operator[](size_t index) const
+    {
+        const unsigned char *const at = cells();
+        return ConstFieldCell(at + index, payloads(at) + index);
+    }
+
+    /// Calls f(index, table) for every cell that holds a nested table; the other cells cost a read
+    /// of their kind.
+    template <typename F>
+    void forEachNested(F &&f) const
+    {
+        const unsigned char *const at = cells();
+        const CellPayload *const payload = payloads(at);
+        const size_t count = m_size;
+        for (size_t i = 0; i < count; ++i) {
+            if (!ConstFieldCell::kindMayHoldTable(at[i]))
+                continue;
+            if (TableData *table = ConstFieldCell(at + i, payload + i).nested().data())
+                f(i, table);
+        }
+    }
 
 private:
+    static_assert(sizeof(void *) <= sizeof(CellPayload), "the room of one cell holds an address");
+
     // the room starts where this array ends (see RecordData::create)
     unsigned char *room() const { return reinterpret_cast<unsigned char *>(const_cast<CellArray *>(this + 1)); }
-    FieldCell *cells() const
+    /// The kinds, followed by the payloads: in the room, or on the heap.
+    unsigned char *cells() const
     {
         if (m_inPlace)
-            return reinterpret_cast<FieldCell *>(room());
-        FieldCell *heap;
+            return room();
+        unsigned char *heap;
         std::memcpy(&heap, room(), sizeof heap);
         return heap;
     }
-    void destroyCells();
+    CellPayload *payloads(unsigned char *at) const
+    {
+        return reinterpret_cast<CellPayload *>(at + kindBytes(m_capacity));
+    }
+    const CellPayload *payloads(const unsigned char *at) const
+    {
+        return reinterpret_cast<const CellPayload *>(at + kindBytes(m_capacity));
+    }
+    void destroyCells(size_t from);
 
     quint16 m_size = 0;
     quint16 m_capacity : 15;

@@ -84,11 +84,11 @@ RecordPtr RecordData::create(const SchemaPtr &schema, int cellCount)
     if (room > CellArray::maxSize)
         throw KDSException(QStringLiteral("a record holds at most %1 fields, not %2")
                                .arg(QString::number(CellArray::maxSize), QString::number(room)));
-    static_assert(sizeof(RecordData) % alignof(FieldCell) == 0, "the cells follow the record");
+    static_assert(sizeof(RecordData) % alignof(CellPayload) == 0, "the cells follow the record");
     // the cell array must end where the record does, or the cells would start inside the record's
     // padding, off their alignment (a 4-byte member after the order label once put them at 44)
     static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 40, "a record is 40 bytes before its cells");
-    void *block = ::operator new(sizeof(RecordData) + room * sizeof(FieldCell));
+    void *block = ::operator new(sizeof(RecordData) + CellArray::roomBytes(room));
     RecordPtr record(new (block) RecordData(schema, static_cast<unsigned>(room)));
     // the cell array finds its room right after itself: it must end where the record does
     Q_ASSERT(reinterpret_cast<unsigned char *>(&record->cells + 1) == static_cast<unsigned char *>(block) + sizeof(RecordData));
@@ -103,21 +103,13 @@ void destroyRecord(RecordCount *record) noexcept
 
 RecordData::~RecordData()
 {
-    for (const FieldCell &cell : cells) {
-        const QSharedPointer<TableData> &nested = cell.nested();
-        if (nested && nested->ownerRecord == this)
+    cells.forEachNested([this](size_t, TableData *nested) {
+        if (nested->ownerRecord == this)
             nested->ownerRecord = nullptr;
-    }
+    });
 }
 
-const FieldCell *RecordData::cellAt(int index) const
-{
-    if (index < 0 || index >= static_cast<int>(cells.size()))
-        return nullptr;
-    return &cells[static_cast<size_t>(index)];
-}
-
-FieldCell &RecordData::cellForWrite(int index)
+FieldCell RecordData::cellForWrite(int index)
 {
     // the schema may have grown since the record was made
     if (index >= static_cast<int>(cells.size()))
@@ -129,7 +121,7 @@ FieldCell &RecordData::cellForWrite(int index)
 
 QSharedPointer<TableData> RecordData::nestedTable(int index)
 {
-    FieldCell &cell = cellForWrite(index);
+    FieldCell cell = cellForWrite(index);
     if (!cell.nested()) {
         const auto &field = schema->fields.at(index);
         if (!field->nested)
@@ -260,13 +252,10 @@ void TableData::noteIdsInUse(const RecordData &record)
     if (!m)
         return;
     m->noteId(record.id);
-    for (const FieldCell &cell : record.cells) {
-        TableData *nested = cell.nested().data();
-        if (!nested)
-            continue;
+    record.cells.forEachNested([](size_t, TableData *nested) {
         for (const auto &row : qAsConst(nested->rows))
             nested->noteIdsInUse(*row);
-    }
+    });
 }
 
 void TableData::insertRow(int position, const RecordPtr &record)
@@ -420,13 +409,13 @@ RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema)
     copy->id = source.id;
     copy->tag = source.tag;
     for (size_t i = 0; i < source.cells.size(); ++i) {
-        const FieldCell &from = source.cells[i];
+        const ConstFieldCell from = source.cells[i];
         const QSharedPointer<TableData> &nested = from.nested();
+        FieldCell to = copy->cells[i];
         if (!nested) {
-            copy->cells[i] = from; // the texts are shared, not copied
+            to.assign(from); // the texts are shared, not copied
             continue;
         }
-        FieldCell &to = copy->cells[i];
         to.setContent(from.data(), from.expr());
         const auto &nestedSchema = schema == source.schema ? nested->schema
                                                            : schema->fields.at(static_cast<int>(i))->nested;

@@ -121,8 +121,14 @@ struct RecordData : RecordCount
     quint32 orderLabel = 0;      // rises along the table while it keeps lookup indexes (core/KDSTableIndex_p.h)
     CellArray cells;             // last: the room for the cells follows the record
 
-    const FieldCell *cellAt(int index) const;
-    FieldCell &cellForWrite(int index);
+    /// The cell of the field, or none (testing false) for a field beyond the record's cells.
+    ConstFieldCell cellAt(int index) const
+    {
+        if (index < 0 || index >= static_cast<int>(cells.size()))
+            return ConstFieldCell();
+        return cells[static_cast<size_t>(index)];
+    }
+    FieldCell cellForWrite(int index);
     /// The nested table of a kind-7 field, made on first use.
     QSharedPointer<TableData> nestedTable(int index);
     ModelData *model() const;

@@ -36,8 +36,8 @@ QVariant evaluated(const RecordData &record, int index, const QString &text)
 // write that changes nothing is no change (nothing journaled, no sink).
 void storeContent(RecordData &record, int index, QVariant data, QString expr)
 {
-    const FieldCell *cell = record.cellAt(index);
-    if (cell ? cell->holdsData(data) && cell->expr() == expr : data.isNull() && expr.isEmpty())
+    const ConstFieldCell cell = record.cellAt(index);
+    if (cell ? cell.holdsData(data) && cell.expr() == expr : data.isNull() && expr.isEmpty())
         return;
     ChangeScope scope(record.model());
     scope.cellChanging(record, index);
@@ -48,8 +48,8 @@ void storeContent(RecordData &record, int index, QVariant data, QString expr)
 
 QVariant storedData(const RecordData &record, int index)
 {
-    const FieldCell *cell = record.cellAt(index);
-    return cell ? cell->data() : QVariant();
+    const ConstFieldCell cell = record.cellAt(index);
+    return cell ? cell.data() : QVariant();
 }
 
 } // namespace
@@ -59,18 +59,18 @@ QVariant readValue(const RecordData &record, int index)
     if (isKey(record, index))
         return record.id >= 1 ? QVariant(record.id) : QVariant();
     const FieldSchemaData &schema = fieldSchema(record, index);
-    const FieldCell *cell = record.cellAt(index);
+    const ConstFieldCell cell = record.cellAt(index);
     switch (schema.kind) {
     case fkExpression:
-        return cell && !cell->exprIsEmpty() ? evaluated(record, index, cell->expr()) : QVariant();
+        return cell && !cell.exprIsEmpty() ? evaluated(record, index, cell.expr()) : QVariant();
     case fkNullExprData:
-        if (cell && !cell->dataIsNull())
-            return cell->data();
+        if (cell && !cell.dataIsNull())
+            return cell.data();
         return schema.nullExpr.isEmpty() ? QVariant() : evaluated(record, index, schema.nullExpr);
     case fkTable:
         return QVariant();
     default:
-        return cell ? cell->data() : QVariant();
+        return cell ? cell.data() : QVariant();
     }
 }
 
@@ -78,23 +78,23 @@ bool dataIsNull(const RecordData &record, int index)
 {
     if (isKey(record, index))
         return record.id < 1;
-    const FieldCell *cell = record.cellAt(index);
+    const ConstFieldCell cell = record.cellAt(index);
     if (!cell)
         return true;
     switch (fieldSchema(record, index).kind) {
     case fkExpression:
-        return cell->exprIsEmpty();
+        return cell.exprIsEmpty();
     case fkTable:
-        return !cell->nested() || cell->nested()->rows.isEmpty();
+        return !cell.nested() || cell.nested()->rows.isEmpty();
     default:
-        return cell->dataIsNull();
+        return cell.dataIsNull();
     }
 }
 
 QString readExpression(const RecordData &record, int index)
 {
-    const FieldCell *cell = record.cellAt(index);
-    return cell ? cell->expr() : QString();
+    const ConstFieldCell cell = record.cellAt(index);
+    return cell ? cell.expr() : QString();
 }
 
 void writeValue(RecordData &record, int index, const QVariant &value)
@@ -132,11 +132,11 @@ void clearData(RecordData &record, int index)
         storeContent(record, index, storedData(record, index), QString());
         break;
     case fkTable: {
-        const FieldCell *cell = record.cellAt(index);
-        if (!cell || !cell->nested() || cell->nested()->rows.isEmpty())
+        const ConstFieldCell cell = record.cellAt(index);
+        if (!cell || !cell.nested() || cell.nested()->rows.isEmpty())
             break;
         ChangeScope scope(record.model());
-        cell->nested()->clearRows();
+        cell.nested()->clearRows();
         scope.fieldChanged(record, index);
         scope.finish();
         break;
@@ -180,12 +180,12 @@ void copyField(RecordData &target, int targetIndex, const RecordData &source, in
         writeValue(target, targetIndex, value);
         return;
     }
-    const FieldCell *cell = source.cellAt(sourceIndex);
+    const ConstFieldCell cell = source.cellAt(sourceIndex);
     if (to.kind == fkTable || from.kind == fkTable) {
         if (to.kind != fkTable || from.kind != fkTable)
             return; // a nested table and a value have nothing to copy between them
         // held before the target's cells may grow (and move, when target and source are one record)
-        const QSharedPointer<TableData> sourceRows = cell ? cell->nested() : QSharedPointer<TableData>();
+        const QSharedPointer<TableData> sourceRows = cell ? cell.nested() : QSharedPointer<TableData>();
         ChangeScope scope(target.model());
         const QSharedPointer<TableData> nested = target.nestedTable(targetIndex);
         bool changed = !nested->rows.isEmpty();
@@ -204,8 +204,8 @@ void copyField(RecordData &target, int targetIndex, const RecordData &source, in
         scope.finish();
         return;
     }
-    storeContent(target, targetIndex, cell ? convertForField(to, cell->data()) : QVariant(),
-                 cell ? cell->expr() : QString());
+    storeContent(target, targetIndex, cell ? convertForField(to, cell.data()) : QVariant(),
+                 cell ? cell.expr() : QString());
 }
 
 void assignRecord(RecordData &target, const RecordData &source)

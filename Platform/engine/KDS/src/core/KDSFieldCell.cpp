@@ -31,37 +31,16 @@ bool numberIsNull(const QVariant &value)
 
 } // namespace
 
-FieldCell::FieldCell(const FieldCell &other)
-    : m_bits(0)
+struct CellSideBlock
 {
-    copyFrom(other);
-}
-
-FieldCell &FieldCell::operator=(const FieldCell &other)
-{
-    if (this != &other) {
-        FieldCell copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-FieldCell &FieldCell::operator=(FieldCell &&other) noexcept
-{
-    if (this != &other) {
-        if (m_kind >= String)
-            release();
-        m_bits = other.m_bits;
-        m_kind = other.m_kind;
-        other.m_kind = Empty;
-        other.m_bits = 0;
-    }
-    return *this;
-}
+    QVariant data;
+    QString expr;
+    QSharedPointer<TableData> nested;
+};
 
 void FieldCell::release()
 {
-    switch (m_kind) {
+    switch (kind()) {
     case String:
     case Expr:
         object<QString>()->~QString();
@@ -73,70 +52,87 @@ void FieldCell::release()
         object<QByteArray>()->~QByteArray();
         break;
     case Side:
-        delete m_side;
+        delete payload().side;
         break;
     case Nested: {
         // the cell is empty before the table may go, which frees rows and cells of its own
-        TableData *const table = m_table;
-        m_kind = Empty;
-        m_bits = 0;
+        TableData *const table = payload().table;
+        setKind(Empty);
+        payload().bits = 0;
         QSharedPointer<TableData> hold = std::move(table->heldByCell);
         return;
     }
     default:
         break;
     }
-    m_kind = Empty;
-    m_bits = 0;
+    setKind(Empty);
+    payload().bits = 0;
 }
 
 bool FieldCell::holdInPlace(QSharedPointer<TableData> &table)
 {
     if (!table || table->heldByCell)
         return false;
-    m_table = table.data();
-    m_table->heldByCell = std::move(table);
-    m_kind = Nested;
+    payload().table = table.data();
+    payload().table->heldByCell = std::move(table);
+    setKind(Nested);
     return true;
 }
 
-void FieldCell::copyFrom(const FieldCell &other)
+void FieldCell::putSide(QVariant data, QString expr, QSharedPointer<TableData> table)
 {
-    switch (other.m_kind) {
+    payload().side = new CellSideBlock{std::move(data), std::move(expr), std::move(table)};
+    setKind(Side);
+}
+
+void FieldCell::assign(ConstFieldCell other)
+{
+    if (other.m_kind == m_kind)
+        return;
+    // the copy is made before this cell lets its content go: the source may hang below it (a text
+    // shared by both, a side block holding the table that holds the source)
+    const Kind from = other.kind();
+    const CellPayload source = *other.m_payload;
+    CellPayload copy;
+    copy.bits = 0;
+    Kind made = from;
+    switch (from) {
     case String:
     case Expr:
-        new (m_object) QString(*other.object<QString>());
+        new (copy.object) QString(*reinterpret_cast<const QString *>(source.object));
         break;
     case DateTime:
-        new (m_object) QDateTime(*other.object<QDateTime>());
+        new (copy.object) QDateTime(*reinterpret_cast<const QDateTime *>(source.object));
         break;
     case Bytes:
-        new (m_object) QByteArray(*other.object<QByteArray>());
+        new (copy.object) QByteArray(*reinterpret_cast<const QByteArray *>(source.object));
         break;
     case Side:
-        m_side = new SideBlock(*other.m_side);
+        copy.side = new CellSideBlock(*source.side);
         break;
     case Nested:
         // one cell holds a table in place; a copy shares it through a reference of its own
-        m_side = new SideBlock{QVariant(), QString(), other.m_table->heldByCell};
-        m_kind = Side;
-        return;
+        copy.side = new CellSideBlock{QVariant(), QString(), source.table->heldByCell};
+        made = Side;
+        break;
     default:
-        m_bits = other.m_bits;
+        copy.bits = source.bits;
         break;
     }
-    m_kind = other.m_kind;
+    clear();
+    payload() = copy;
+    setKind(made);
 }
 
-QVariant FieldCell::data() const
+QVariant ConstFieldCell::data() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case Int:
-        return QVariant(m_int);
+        return QVariant(m_payload->i);
     case Double:
-        return QVariant(m_double);
+        return QVariant(m_payload->d);
     case Bool:
-        return QVariant(m_bool);
+        return QVariant(m_payload->b);
     case String:
         return QVariant(*object<QString>());
     case DateTime:
@@ -144,7 +140,7 @@ QVariant FieldCell::data() const
     case Bytes:
         return QVariant(*object<QByteArray>());
     case Side:
-        return m_side->data;
+        return m_payload->side->data;
     case Empty:
     case Expr:
     case Nested:
@@ -153,9 +149,9 @@ QVariant FieldCell::data() const
     return QVariant();
 }
 
-bool FieldCell::dataIsNull() const
+bool ConstFieldCell::dataIsNull() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case Int:
     case Double:
     case Bool:
@@ -167,7 +163,7 @@ bool FieldCell::dataIsNull() const
     case Bytes:
         return object<QByteArray>()->isNull();
     case Side:
-        return m_side->data.isNull();
+        return m_payload->side->data.isNull();
     case Empty:
     case Expr:
     case Nested:
@@ -176,26 +172,26 @@ bool FieldCell::dataIsNull() const
     return true;
 }
 
-bool FieldCell::holdsData(const QVariant &value) const
+bool ConstFieldCell::holdsData(const QVariant &value) const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case Empty:
     case Expr:
     case Nested:
         return value.isNull();
     case Int:
-        return typeOf(value) == QMetaType::Int && !numberIsNull(value) && *static_cast<const int *>(value.constData()) == m_int;
+        return typeOf(value) == QMetaType::Int && !numberIsNull(value) && *static_cast<const int *>(value.constData()) == m_payload->i;
     case Bool:
-        return typeOf(value) == QMetaType::Bool && !numberIsNull(value) && *static_cast<const bool *>(value.constData()) == m_bool;
+        return typeOf(value) == QMetaType::Bool && !numberIsNull(value) && *static_cast<const bool *>(value.constData()) == m_payload->b;
     case Double: {
         if (typeOf(value) != QMetaType::Double || numberIsNull(value))
             break;
         // QVariant compares floats fuzzily (qFuzzyCompare): equal ones are the same data, and ones
         // that are not even near each other are not; only near ones ask QVariant itself
         const double other = *static_cast<const double *>(value.constData());
-        if (other == m_double)
+        if (other == m_payload->d)
             return true;
-        if (!qFuzzyCompare(other, m_double))
+        if (!qFuzzyCompare(other, m_payload->d))
             return false;
         break;
     }
@@ -215,40 +211,39 @@ bool FieldCell::holdsData(const QVariant &value) const
     return stored.userType() == value.userType() && stored == value;
 }
 
-QString FieldCell::expr() const
+QString ConstFieldCell::expr() const
 {
-    if (m_kind == Expr)
+    if (kind() == Expr)
         return *object<QString>();
-    if (m_kind == Side)
-        return m_side->expr;
+    if (kind() == Side)
+        return m_payload->side->expr;
     return QString();
 }
 
-bool FieldCell::exprIsEmpty() const
+bool ConstFieldCell::exprIsEmpty() const
 {
-    if (m_kind == Expr)
+    if (kind() == Expr)
         return object<QString>()->isEmpty();
-    if (m_kind == Side)
-        return m_side->expr.isEmpty();
+    if (kind() == Side)
+        return m_payload->side->expr.isEmpty();
     return true;
 }
 
-const QSharedPointer<TableData> &FieldCell::nested() const
+const QSharedPointer<TableData> &ConstFieldCell::nested() const
 {
     static const QSharedPointer<TableData> none;
-    if (m_kind == Nested)
-        return m_table->heldByCell;
-    return m_kind == Side ? m_side->nested : none;
+    if (kind() == Nested)
+        return m_payload->table->heldByCell;
+    return kind() == Side ? m_payload->side->nested : none;
 }
 
 void FieldCell::setContent(QVariant data, QString expr)
 {
-    QSharedPointer<TableData> table = m_kind == Side ? std::move(m_side->nested)
-                                      : m_kind == Nested ? std::move(m_table->heldByCell)
+    QSharedPointer<TableData> table = kind() == Side ? std::move(payload().side->nested)
+                                      : kind() == Nested ? std::move(payload().table->heldByCell)
                                                          : QSharedPointer<TableData>();
-    if (m_kind >= String)
-        release();
-    m_kind = Empty;
+    clear();
+    setKind(Empty);
     if (table && !data.isValid() && expr.isNull() && holdInPlace(table))
         return;
     if (!table) {
@@ -256,8 +251,8 @@ void FieldCell::setContent(QVariant data, QString expr)
         // type than the field's goes to the side block, and so does an expression beside data
         if (!data.isValid()) {
             if (!expr.isNull()) {
-                new (m_object) QString(std::move(expr));
-                m_kind = Expr;
+                new (payload().object) QString(std::move(expr));
+                setKind(Expr);
             }
             return;
         }
@@ -265,73 +260,69 @@ void FieldCell::setContent(QVariant data, QString expr)
             switch (typeOf(data)) {
             case QMetaType::Int:
                 if (!numberIsNull(data)) {
-                    m_int = *static_cast<const int *>(data.constData());
-                    m_kind = Int;
+                    payload().i = *static_cast<const int *>(data.constData());
+                    setKind(Int);
                     return;
                 }
                 break;
             case QMetaType::Double:
                 if (!numberIsNull(data)) {
-                    m_double = *static_cast<const double *>(data.constData());
-                    m_kind = Double;
+                    payload().d = *static_cast<const double *>(data.constData());
+                    setKind(Double);
                     return;
                 }
                 break;
             case QMetaType::Bool:
                 if (!numberIsNull(data)) {
-                    m_bool = *static_cast<const bool *>(data.constData());
-                    m_kind = Bool;
+                    payload().b = *static_cast<const bool *>(data.constData());
+                    setKind(Bool);
                     return;
                 }
                 break;
             case QMetaType::QString:
-                new (m_object) QString(*static_cast<const QString *>(data.constData()));
-                m_kind = String;
+                new (payload().object) QString(*static_cast<const QString *>(data.constData()));
+                setKind(String);
                 return;
             case QMetaType::QDateTime:
-                new (m_object) QDateTime(*static_cast<const QDateTime *>(data.constData()));
-                m_kind = DateTime;
+                new (payload().object) QDateTime(*static_cast<const QDateTime *>(data.constData()));
+                setKind(DateTime);
                 return;
             case QMetaType::QByteArray:
-                new (m_object) QByteArray(*static_cast<const QByteArray *>(data.constData()));
-                m_kind = Bytes;
+                new (payload().object) QByteArray(*static_cast<const QByteArray *>(data.constData()));
+                setKind(Bytes);
                 return;
             default:
                 break;
             }
         }
     }
-    m_side = new SideBlock{std::move(data), std::move(expr), std::move(table)};
-    m_kind = Side;
+    putSide(std::move(data), std::move(expr), std::move(table));
 }
 
 void FieldCell::setNested(QSharedPointer<TableData> table)
 {
-    if (m_kind == Side) {
-        m_side->nested = std::move(table);
+    if (kind() == Side) {
+        payload().side->nested = std::move(table);
         return;
     }
-    if (m_kind == Nested) {
+    if (kind() == Nested) {
         // the old table goes after the new one is held (they may be the same)
-        QSharedPointer<TableData> old = std::move(m_table->heldByCell);
-        m_kind = Empty;
-        m_bits = 0;
+        QSharedPointer<TableData> old = std::move(payload().table->heldByCell);
+        setKind(Empty);
+        payload().bits = 0;
         setNested(std::move(table));
         return;
     }
-    if (m_kind == Empty) {
+    if (kind() == Empty) {
         if (!table || holdInPlace(table))
             return;
-        m_side = new SideBlock{QVariant(), QString(), std::move(table)};
-        m_kind = Side;
+        putSide(QVariant(), QString(), std::move(table));
         return;
     }
     QVariant oldData = data();
     QString oldExpr = expr();
-    if (m_kind >= String)
-        release();
-    m_side = new SideBlock{std::move(oldData), std::move(oldExpr), std::move(table)};
-    m_kind = Side;
+    clear();
+    putSide(std::move(oldData), std::move(oldExpr), std::move(table));
 }
 
 void FieldCell::swapContent(QVariant &data, QString &expr)
@@ -347,16 +338,20 @@ void FieldCell::swapContent(QVariant &data, QString &expr)
 
 CellArray::~CellArray()
 {
-    FieldCell *heap = m_inPlace ? nullptr : cells();
-    destroyCells();
-    ::operator delete(heap);
+    destroyCells(0);
+    if (!m_inPlace)
+        ::operator delete(cells());
 }
 
-void CellArray::destroyCells()
+void CellArray::destroyCells(size_t from)
 {
-    FieldCell *at = cells();
-    for (unsigned i = 0; i < m_size; ++i)
-        at[i].~FieldCell();
+    unsigned char *const at = cells();
+    CellPayload *const payload = payloads(at);
+    const size_t count = m_size;
+    for (size_t i = from; i < count; ++i) {
+        if (ConstFieldCell::kindOwnsObject(at[i]))
+            FieldCell(at + i, payload + i).clear();
+    }
 }
 
 void CellArray::resize(size_t size)
@@ -366,21 +361,26 @@ void CellArray::resize(size_t size)
     if (size > maxSize)
         throw KDSException(QStringLiteral("a record holds at most %1 fields, not %2")
                                .arg(QString::number(maxSize), QString::number(size)));
-    FieldCell *const old = cells();
     if (size <= m_capacity) {
-        for (size_t i = size; i < m_size; ++i)
-            old[i].~FieldCell();
-        for (size_t i = m_size; i < size; ++i)
-            new (old + i) FieldCell();
+        if (size < m_size)
+            destroyCells(size);
+        unsigned char *const at = cells();
+        // new cells are empty: kind 0, payload 0
+        if (size > m_size) {
+            std::memset(at + m_size, 0, size - m_size);
+            std::memset(static_cast<void *>(payloads(at) + m_size), 0, (size - m_size) * sizeof(CellPayload));
+        }
         m_size = static_cast<quint16>(size);
         return;
     }
-    auto *moved = static_cast<FieldCell *>(::operator new(size * sizeof(FieldCell)));
-    for (size_t i = 0; i < m_size; ++i)
-        new (moved + i) FieldCell(std::move(old[i]));
-    for (size_t i = m_size; i < size; ++i)
-        new (moved + i) FieldCell();
-    destroyCells();
+    // every in-place content is relocatable (a Qt movable type or a plain pointer): the bytes move
+    auto *const moved = static_cast<unsigned char *>(::operator new(roomBytes(size)));
+    unsigned char *const old = cells();
+    const size_t movedKinds = kindBytes(size);
+    std::memcpy(moved, old, m_size);
+    std::memset(moved + m_size, 0, movedKinds - m_size);
+    std::memcpy(moved + movedKinds, static_cast<const void *>(payloads(old)), m_size * sizeof(CellPayload));
+    std::memset(moved + movedKinds + m_size * sizeof(CellPayload), 0, (size - m_size) * sizeof(CellPayload));
     if (!m_inPlace)
         ::operator delete(old);
     // the room is free now: it keeps the address of the cells

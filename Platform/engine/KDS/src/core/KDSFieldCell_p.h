@@ -1,13 +1,21 @@
 #pragma once
 
-// The stored content of one field of one record, in 16 bytes: a tag and an 8-byte payload. A model
-// holds a cell for every field of every row, so the common contents live in place without a heap
-// block of their own: an integer, a float or a boolean by value, a text, a date-time or bytes as the
-// Qt value itself (one d-pointer, so equal texts share one buffer through implicit sharing), and the
+// The stored content of one field of one record: a 1-byte kind and an 8-byte payload. A model holds a
+// cell for every field of every row, so the common contents live in place without a heap block of
+// their own: an integer, a float or a boolean by value, a text, a date-time or bytes as the Qt value
+// itself (one d-pointer, so equal texts share one buffer through implicit sharing), and the
 // expression text of a kind-4 field that holds no data. A nested table alone (the usual content of a
 // kind-7 field) is held in place: the cell keeps the table's address, and the table keeps the strong
-// reference the cell owns (TableData::heldByCell), so that it needs no block of its own. What is rare (data and an expression at once, data
-// beside a nested table, a value of another type) goes to a side block that only such a cell has.
+// reference the cell owns (TableData::heldByCell), so that it needs no block of its own. What is rare
+// (data and an expression at once, data beside a nested table, a value of another type) goes to a
+// side block that only such a cell has.
+//
+// The kinds and the payloads of a record are stored apart (core/KDSCellArray_p.h): the kinds as one
+// byte each, the payloads as words after them, so that a cell costs 9 bytes instead of the 16 that a
+// tag beside an 8-aligned word would take. A cell is therefore no object of its own: ConstFieldCell
+// and FieldCell refer to the kind's byte and the payload's word of one cell, and are made by the
+// record's cell array each time a cell is read or written. They are valid while the record's cells
+// stay where they are (a schema that grows may move them to the heap).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,25 +29,34 @@
 namespace kdsp {
 
 struct TableData;
+struct CellSideBlock;
 
-class FieldCell
+/// The payload of one cell; what it holds is told by the cell's kind.
+union CellPayload {
+    quint64 bits; // the payload as a whole, for moves and clearing
+    int i;
+    double d;
+    bool b;
+    CellSideBlock *side;
+    TableData *table; // kind Nested: the table, whose heldByCell is this cell's reference
+    alignas(8) unsigned char object[8]; // a QString, QDateTime or QByteArray built in place
+};
+static_assert(sizeof(CellPayload) == 8 && alignof(CellPayload) == 8, "a payload is one 8-aligned word");
+
+/// Reads one cell. A default-made one refers to no cell (a field beyond the record's cells): it
+/// tests false and must not be read.
+class ConstFieldCell
 {
 public:
-    FieldCell() noexcept : m_bits(0) {}
-    FieldCell(const FieldCell &other);
-    FieldCell(FieldCell &&other) noexcept : m_bits(other.m_bits), m_kind(other.m_kind)
-    {
-        // every in-place kind is relocatable (a Qt movable type or a plain pointer): the bytes move
-        other.m_kind = Empty;
-        other.m_bits = 0;
-    }
-    FieldCell &operator=(const FieldCell &other);
-    FieldCell &operator=(FieldCell &&other) noexcept;
-    ~FieldCell()
-    {
-        if (m_kind >= String)
-            release();
-    }
+    ConstFieldCell() noexcept = default;
+    ConstFieldCell(const quint8 *kind, const CellPayload *payload) noexcept : m_kind(kind), m_payload(payload) {}
+
+    explicit operator bool() const noexcept { return m_kind != nullptr; }
+
+    /// Whether a cell of this kind may hold a nested table (in place or in a side block), and
+    /// whether it holds an object to free: scans over a record's kinds read these alone.
+    static bool kindMayHoldTable(quint8 kind) { return kind == Side || kind == Nested; }
+    static bool kindOwnsObject(quint8 kind) { return kind >= String; }
 
     /// The stored data; a null QVariant when there is none.
     QVariant data() const;
@@ -53,65 +70,73 @@ public:
     /// The nested table of a kind-7 field; null until made.
     const QSharedPointer<TableData> &nested() const;
 
+    /// Typed views for the file writers, without a QVariant: null unless the data is of that type.
+    const int *intData() const { return kind() == Int ? &m_payload->i : nullptr; }
+    const double *doubleData() const { return kind() == Double ? &m_payload->d : nullptr; }
+    const QString *stringData() const { return kind() == String ? object<QString>() : nullptr; }
+
+protected:
+    friend class FieldCell; // copies read the other cell's bytes
+
+    enum Kind : quint8 { Empty, Int, Double, Bool, String, DateTime, Bytes, Expr, Side, Nested };
+
+    Kind kind() const { return static_cast<Kind>(*m_kind); }
+    template <typename T>
+    const T *object() const { return reinterpret_cast<const T *>(m_payload->object); }
+
+    const quint8 *m_kind = nullptr;
+    const CellPayload *m_payload = nullptr;
+};
+
+/// Reads and writes one cell.
+class FieldCell : public ConstFieldCell
+{
+public:
+    FieldCell(quint8 *kind, CellPayload *payload) noexcept : ConstFieldCell(kind, payload) {}
+
     /// Gives the cell new data and expression; a nested table stays.
     void setContent(QVariant data, QString expr);
     void setNested(QSharedPointer<TableData> table);
     /// Exchanges the data and expression with the given ones (a journal revert).
     void swapContent(QVariant &data, QString &expr);
+    /// Gives the cell a copy of another's content: texts are shared, a nested table too (through a
+    /// side block, as only one cell holds a table in place).
+    void assign(ConstFieldCell other);
+    /// Empties the cell, freeing what it holds.
+    void clear()
+    {
+        if (kind() >= String)
+            release();
+    }
 
     /// For the file readers, without a QVariant: the cell holds this data and nothing else.
-    void assignInt(int value) { assignScalar(); m_int = value; m_kind = Int; }
-    void assignDouble(double value) { assignScalar(); m_double = value; m_kind = Double; }
-    void assignBool(bool value) { assignScalar(); m_bool = value; m_kind = Bool; }
+    void assignInt(int value) { assignScalar(); payload().i = value; setKind(Int); }
+    void assignDouble(double value) { assignScalar(); payload().d = value; setKind(Double); }
+    void assignBool(bool value) { assignScalar(); payload().b = value; setKind(Bool); }
     void assignString(QString value)
     {
         assignScalar();
-        new (m_object) QString(std::move(value));
-        m_kind = String;
+        new (payload().object) QString(std::move(value));
+        setKind(String);
     }
 
-    /// Typed views for the file writers, without a QVariant: null unless the data is of that type.
-    const int *intData() const { return m_kind == Int ? &m_int : nullptr; }
-    const double *doubleData() const { return m_kind == Double ? &m_double : nullptr; }
-    const QString *stringData() const { return m_kind == String ? object<QString>() : nullptr; }
-
 private:
-    enum Kind : quint8 { Empty, Int, Double, Bool, String, DateTime, Bytes, Expr, Side, Nested };
-    struct SideBlock
-    {
-        QVariant data;
-        QString expr;
-        QSharedPointer<TableData> nested;
-    };
-
+    // a FieldCell is made from writable storage only, so its constness may go
+    CellPayload &payload() const { return *const_cast<CellPayload *>(m_payload); }
+    void setKind(Kind k) const { *const_cast<quint8 *>(m_kind) = k; }
     template <typename T>
-    T *object() { return reinterpret_cast<T *>(m_object); }
-    template <typename T>
-    const T *object() const { return reinterpret_cast<const T *>(m_object); }
+    T *object() const { return reinterpret_cast<T *>(payload().object); }
 
     void release();
     void assignScalar()
     {
-        if (m_kind >= String)
+        if (kind() >= String)
             release();
-        m_bits = 0;
+        payload().bits = 0;
     }
-    void copyFrom(const FieldCell &other);
     /// Holds the table in place (kind Nested), unless another cell holds it so already.
     bool holdInPlace(QSharedPointer<TableData> &table);
-
-    union {
-        quint64 m_bits; // the payload as a whole, for moves
-        int m_int;
-        double m_double;
-        bool m_bool;
-        SideBlock *m_side;
-        TableData *m_table; // kind Nested: the table, whose heldByCell is this cell's reference
-        alignas(8) unsigned char m_object[8]; // a QString, QDateTime or QByteArray built in place
-    };
-    Kind m_kind = Empty;
+    void putSide(QVariant data, QString expr, QSharedPointer<TableData> table);
 };
-
-static_assert(sizeof(FieldCell) == 16, "a cell is a tag and an 8-byte payload");
 
 } // namespace kdsp

@@ -202,10 +202,10 @@ RowKey keyOf(FieldIndex &index, const RecordData &row)
     RowKey key;
     // the usual cells read without a QVariant, keyed as fromVariant would key them
     if (index.space == TableIndexes::Values && index.field != row.schema->primaryKeyIndex) {
-        const FieldCell *cell = row.cellAt(index.field);
+        const ConstFieldCell cell = row.cellAt(index.field);
         if (!cell)
             return key; // null: equal to nothing
-        if (const QString *text = cell->stringData()) {
+        if (const QString *text = cell.stringData()) {
             if (!text->isNull()) {
                 index.hasTexts = true;
                 key.kind = RowKey::Text;
@@ -213,12 +213,12 @@ RowKey keyOf(FieldIndex &index, const RecordData &row)
             }
             return key;
         }
-        if (const int *number = cell->intData()) {
+        if (const int *number = cell.intData()) {
             key.kind = RowKey::Number;
             key.number = numberKey(double(*number));
             return key;
         }
-        if (const double *number = cell->doubleData()) {
+        if (const double *number = cell.doubleData()) {
             key.kind = RowKey::Number;
             key.number = numberKey(*number);
             return key;

@@ -198,8 +198,8 @@ ExprValue ExprEvaluator::aggregate(const ExprNode &node, const RecordData &recor
     const TableData *table = nullptr;
     const TableSchemaData *schema = nullptr;
     if (node.field >= 0) {
-        const FieldCell *cell = record.cellAt(node.field);
-        table = cell ? cell->nested().data() : nullptr;
+        const ConstFieldCell cell = record.cellAt(node.field);
+        table = cell ? cell.nested().data() : nullptr;
         schema = table ? table->schema.data() : record.schema->fields.at(node.field)->nested.data();
     } else {
         QString problem;

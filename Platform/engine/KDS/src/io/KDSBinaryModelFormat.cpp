@@ -186,9 +186,9 @@ private:
                 if (i == schema.primaryKeyIndex)
                     continue;
                 const FieldSchemaData &field = *schema.fields.at(i);
-                const FieldCell *cell = row->cellAt(i);
+                const ConstFieldCell cell = row->cellAt(i);
                 if (field.kind == fkTable) {
-                    const TableData *nested = cell ? cell->nested().data() : nullptr;
+                    const TableData *nested = cell ? cell.nested().data() : nullptr;
                     if (nested && !nested->rows.isEmpty()) {
                         writeRows(*nested, field.nested ? *field.nested : *nested->schema);
                     } else {
@@ -196,19 +196,19 @@ private:
                     }
                     continue;
                 }
-                const bool hasData = cell && !cell->dataIsNull() && field.dataType != dtTable;
-                const bool hasExpr = cell && !cell->exprIsEmpty();
+                const bool hasData = cell && !cell.dataIsNull() && field.dataType != dtTable;
+                const bool hasExpr = cell && !cell.exprIsEmpty();
                 m_out.u8((hasData ? c_nHasData : 0) | (hasExpr ? c_nHasExpr : 0));
                 if (hasData)
-                    writeData(field, *cell);
+                    writeData(field, cell);
                 if (hasExpr)
-                    m_out.str(cell->expr());
+                    m_out.str(cell.expr());
             }
         }
     }
 
     // the common cases straight from the cell, without a QVariant
-    void writeData(const FieldSchemaData &field, const FieldCell &cell)
+    void writeData(const FieldSchemaData &field, ConstFieldCell cell)
     {
         if (field.dataType == dtInteger) {
             if (const int *v = cell.intData())
@@ -521,7 +521,7 @@ private:
                 const quint8 flags = u8();
                 if (flags & ~(c_nHasData | c_nHasExpr))
                     m_a.fail(QStringLiteral("field \"") % field.name % QStringLiteral("\" has unknown content flags"));
-                FieldCell &cell = record->cells[static_cast<size_t>(i)];
+                FieldCell cell = record->cells[static_cast<size_t>(i)];
                 if (flags == c_nHasData) {
                     readData(field, trials[2 * size_t(i)], cell);
                 } else if (flags) {
@@ -534,7 +534,7 @@ private:
     }
 
     // data alone, the common case: straight into the cell
-    void readData(const FieldSchemaData &field, TextInterner::FieldTrial &trial, FieldCell &cell)
+    void readData(const FieldSchemaData &field, TextInterner::FieldTrial &trial, FieldCell cell)
     {
         switch (field.dataType) {
         case dtInteger:

@@ -266,11 +266,11 @@ private:
             if (i == s.primaryKeyIndex)
                 continue;
             const FieldSchemaData &field = *s.fields.at(i);
-            const FieldCell *cell = record.cellAt(i);
+            const ConstFieldCell cell = record.cellAt(i);
             if (!cell)
                 continue;
             if (field.kind == fkTable) {
-                const TableData *rows = cell->nested().data();
+                const TableData *rows = cell.nested().data();
                 if (!rows || rows->rows.isEmpty())
                     continue;
                 const TableSchemaData &nested = field.nested ? *field.nested : *rows->schema;
@@ -285,26 +285,26 @@ private:
                 m_out += " ]";
                 continue;
             }
-            const bool hasData = !cell->dataIsNull() && field.dataType != dtTable;
-            const bool hasExpr = !cell->exprIsEmpty();
+            const bool hasData = !cell.dataIsNull() && field.dataType != dtTable;
+            const bool hasExpr = !cell.exprIsEmpty();
             if (!hasData && !hasExpr)
                 continue;
             m_out += ", ";
             text(field.name);
             m_out += ": ";
             if (field.kind == fkExpression && !hasData) {
-                text(cell->expr());
+                text(cell.expr());
             } else if (!hasExpr && field.kind != fkExpression) {
-                data(field, cell->data());
+                data(field, cell.data());
             } else {
                 m_out += "{ ";
                 if (hasData) {
                     m_out += "\"data\": ";
-                    data(field, cell->data());
+                    data(field, cell.data());
                 }
                 if (hasExpr) {
                     m_out += hasData ? ", \"expr\": " : "\"expr\": ";
-                    text(cell->expr());
+                    text(cell.expr());
                 }
                 m_out += " }";
             }
@@ -568,7 +568,7 @@ private:
             m_a.leave();
             return;
         }
-        FieldCell &cell = record.cells[static_cast<size_t>(index)];
+        FieldCell cell = record.cells[static_cast<size_t>(index)];
         if (value.isObject() && isCellObject(field, value.toObject())) {
             const QJsonObject both = value.toObject();
             QVariant stored = data(field, both.value(k_data));

@@ -300,9 +300,9 @@ void ChangeScope::fileCell(RecordData &record, int index)
         return;
     e->a = index;
     e->record = record.handle();
-    if (const FieldCell *cell = record.cellAt(index)) {
-        e->data = cell->data();
-        e->expr = cell->expr();
+    if (const ConstFieldCell cell = record.cellAt(index)) {
+        e->data = cell.data();
+        e->expr = cell.expr();
     }
 }
 
