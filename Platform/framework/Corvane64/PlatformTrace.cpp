@@ -1,5 +1,6 @@
 #include "PlatformTrace.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -22,6 +23,9 @@ void PlatformTrace::record(const QString &entry)
 {
     Trace &t = trace();
     const std::lock_guard<std::mutex> lock(t.mutex);
+    // the oldest half goes at once when the list is full, so that a call costs no shift of the list
+    if (t.entries.size() >= 2 * c_nMaxEntries)
+        t.entries.erase(t.entries.begin(), t.entries.begin() + c_nMaxEntries);
     t.entries.append(entry);
 }
 
@@ -29,7 +33,7 @@ QStringList PlatformTrace::entries()
 {
     Trace &t = trace();
     const std::lock_guard<std::mutex> lock(t.mutex);
-    return t.entries;
+    return t.entries.mid(std::max(0, t.entries.size() - c_nMaxEntries));
 }
 
 QStringList PlatformTrace::entries(const QString &prefix)

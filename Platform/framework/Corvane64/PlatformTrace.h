@@ -9,10 +9,13 @@
 
 /// A record of the platform calls that have no effect of their own beyond being made ("Class::op(args)"),
 /// in call order, so that tests can see which were made, in which order and with which arguments.
+/// Only the latest `c_nMaxEntries` are kept: a host that runs for days makes these calls without end.
 /// Thread-safe.
 class PRX_EXPORT PlatformTrace
 {
 public:
+    static constexpr int c_nMaxEntries = 10000;
+
     static void record(const QString &entry);
     static QStringList entries();
     /// The entries that start with the prefix ("TKWHTModelEditUtils::").

@@ -299,6 +299,16 @@ void tst_PRXUtils::traceKeepsOrder()
                           QStringLiteral("TKWHTModelEditUtils::lockBQItemRate(3)")}));
     PlatformTrace::clear();
     QVERIFY(PlatformTrace::entries().isEmpty());
+
+    // a long-running host keeps only the latest calls, still in order
+    const int total = PlatformTrace::c_nMaxEntries * 5 / 2 + 7;
+    for (int i = 0; i < total; ++i)
+        PlatformTrace::record(QString::number(i));
+    const QStringList kept = PlatformTrace::entries();
+    QCOMPARE(kept.size(), PlatformTrace::c_nMaxEntries);
+    QCOMPARE(kept.first(), QString::number(total - PlatformTrace::c_nMaxEntries));
+    QCOMPARE(kept.last(), QString::number(total - 1));
+    PlatformTrace::clear();
 }
 
 void tst_PRXUtils::nameConstants()
