@@ -229,7 +229,8 @@ bool inBatch(const QString &absoluteFile)
     return batchOf(absoluteFile) != nullptr;
 }
 
-// True when an open batch of the file takes the flush of its folder over.
+// True when an open batch of the file takes the flush of its folder over (a save that then fails only
+// costs the batch a flush of a folder it did not change).
 bool leaveFolderFlushToBatch(const QString &absoluteFile, const QString &folderPath)
 {
     std::lock_guard<std::mutex> lock(g_batchMutex);
@@ -437,8 +438,9 @@ void KDSModelFile::save(const KDSModel &model, const QString &path, Format forma
     const FolderHandle folder(folderPath);
     if (folder.fd() < 0)
         cannotSave(file, QStringLiteral("the folder cannot be opened (%1)").arg(systemError(errno)));
-    const QString absoluteFile = info.absoluteFilePath();
-    if (!inBatch(absoluteFile))
+    // a batch of the file has cleaned its folder already, and flushes it after the rename below
+    const bool batched = leaveFolderFlushToBatch(info.absoluteFilePath(), folderPath);
+    if (!batched)
         removeLeftovers(folder.fd(), folderPath, fileName);
 
     TempFile temp(folder.fd(), file, fileName);
@@ -463,7 +465,7 @@ void KDSModelFile::save(const KDSModel &model, const QString &path, Format forma
         cannotSave(file, systemError(errno));
     temp.committed();
     // the rename itself is only durable once the folder is flushed (by the batch of the file, if one is open)
-    if (!leaveFolderFlushToBatch(absoluteFile, folderPath) && g_sync.load()(folder.fd(), true) != 0) {
+    if (!batched && g_sync.load()(folder.fd(), true) != 0) {
         cannotSave(file, QStringLiteral("the file was replaced, but the folder could not be flushed to the disk (%1)")
                              .arg(systemError(errno)));
     }

@@ -243,7 +243,6 @@ void FieldCell::setContent(QVariant data, QString expr)
                                       : kind() == Nested ? std::move(payload().table->heldByCell)
                                                          : QSharedPointer<TableData>();
     clear();
-    setKind(Empty);
     if (table && !data.isValid() && expr.isNull() && holdInPlace(table))
         return;
     if (!table) {

@@ -105,17 +105,21 @@ public:
     /// Empties the cell, freeing what it holds.
     void clear()
     {
-        if (kind() >= String)
+        if (kind() >= String) {
             release();
+        } else {
+            setKind(Empty);
+            payload().bits = 0;
+        }
     }
 
     /// For the file readers, without a QVariant: the cell holds this data and nothing else.
-    void assignInt(int value) { assignScalar(); payload().i = value; setKind(Int); }
-    void assignDouble(double value) { assignScalar(); payload().d = value; setKind(Double); }
-    void assignBool(bool value) { assignScalar(); payload().b = value; setKind(Bool); }
+    void assignInt(int value) { clear(); payload().i = value; setKind(Int); }
+    void assignDouble(double value) { clear(); payload().d = value; setKind(Double); }
+    void assignBool(bool value) { clear(); payload().b = value; setKind(Bool); }
     void assignString(QString value)
     {
-        assignScalar();
+        clear();
         new (payload().object) QString(std::move(value));
         setKind(String);
     }
@@ -128,12 +132,6 @@ private:
     T *object() const { return reinterpret_cast<T *>(payload().object); }
 
     void release();
-    void assignScalar()
-    {
-        if (kind() >= String)
-            release();
-        payload().bits = 0;
-    }
     /// Holds the table in place (kind Nested), unless another cell holds it so already.
     bool holdInPlace(QSharedPointer<TableData> &table);
     void putSide(QVariant data, QString expr, QSharedPointer<TableData> table);
