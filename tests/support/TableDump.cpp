@@ -2,6 +2,7 @@
 
 #include "KDSField.h"
 #include "KDSRecord.h"
+#include "PRXNameConsts.h"
 
 namespace tkwtest {
 
@@ -22,6 +23,16 @@ QStringList dumpRows(const KDSTable &table)
         result << values.join(QLatin1Char('|'));
     }
     return result;
+}
+
+QStringList billQuantities(const KDSModel &job)
+{
+    QStringList quantities;
+    const KDSTable bills = job.findTable(dbnBusinessDB, ptnFBFXBQItem);
+    for (int i = 0; !bills.isNull() && i < bills.recordCount(); ++i)
+        quantities.append(bills.record(i).asString(QStringLiteral("Code")) + QLatin1Char('=')
+                          + QString::number(bills.record(i).asFloat(QStringLiteral("Quantity"))));
+    return quantities;
 }
 
 } // namespace tkwtest

@@ -23,6 +23,7 @@
 #include "TKWDeclareUtils.h"
 #include "TKWNewTKWService.h"
 #include "TKWServiceFacade.h"
+#include "TableDump.h"
 #include "TestModels.h"
 #include "VNOCustomIniFile.h"
 
@@ -107,16 +108,6 @@ QSet<QString> codesOf(const KDSModel &model)
     for (int i = 0; !resources.isNull() && i < resources.recordCount(); ++i)
         codes.insert(resources.record(i).asString(QStringLiteral("Code")));
     return codes;
-}
-
-QStringList quantitiesOf(const KDSModel &model)
-{
-    QStringList quantities;
-    const KDSTable bills = model.findTable(dbnBusinessDB, ptnFBFXBQItem);
-    for (int i = 0; !bills.isNull() && i < bills.recordCount(); ++i)
-        quantities.append(bills.record(i).asString(QStringLiteral("Code")) + QLatin1Char('=')
-                          + QString::number(bills.record(i).asFloat(QStringLiteral("Quantity"))));
-    return quantities;
 }
 
 // Where a converted job's contract baseline differs from the pricing job it was made of: every priced
@@ -319,8 +310,8 @@ void tst_TKWNewTKWService::noProgressFormSameFiles()
     without.transfer();
     QCOMPARE(PricingFixture::snapshot(without.fixture.projectFolder()).keys(),
              PricingFixture::snapshot(withForm.fixture.projectFolder()).keys());
-    QCOMPARE(quantitiesOf(KDSModel::loadFromFile(without.fixture.jobFile(2))),
-             quantitiesOf(KDSModel::loadFromFile(withForm.fixture.jobFile(2))));
+    QCOMPARE(tkwtest::billQuantities(KDSModel::loadFromFile(without.fixture.jobFile(2))),
+             tkwtest::billQuantities(KDSModel::loadFromFile(withForm.fixture.jobFile(2))));
 }
 
 void tst_TKWNewTKWService::contractCopies_data()
@@ -370,10 +361,10 @@ void tst_TKWNewTKWService::contractCopies()
         QCOMPARE(prepared, 3);
         QCOMPARE(PlatformTrace::entries(QStringLiteral("TKWHTModelEditUtils::beforeContracData")).size(), convertedFiles + 3);
         const QString pricingJobs = QString::fromUtf8(TKW_DATA_ROOT "/samples/pricing/KDSFiles/");
-        QCOMPARE(quantitiesOf(KDSModel::loadFromFile(fixture.contractFile(2))),
-                 quantitiesOf(KDSModel::loadFromFile(pricingJobs + QStringLiteral("Job2.KDS"))));
-        QCOMPARE(quantitiesOf(KDSModel::loadFromFile(fixture.contractFile(3))),
-                 quantitiesOf(KDSModel::loadFromFile(contractExists ? existing : pricingJobs + QStringLiteral("Job3.KDS"))));
+        QCOMPARE(tkwtest::billQuantities(KDSModel::loadFromFile(fixture.contractFile(2))),
+                 tkwtest::billQuantities(KDSModel::loadFromFile(pricingJobs + QStringLiteral("Job2.KDS"))));
+        QCOMPARE(tkwtest::billQuantities(KDSModel::loadFromFile(fixture.contractFile(3))),
+                 tkwtest::billQuantities(KDSModel::loadFromFile(contractExists ? existing : pricingJobs + QStringLiteral("Job3.KDS"))));
     }
     QVERIFY(after.value(QStringLiteral("KDSFiles/Job2.KDS")) != expected2);
 }
@@ -624,7 +615,7 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
     PricingFixture fixture;
     QVERIFY(fixture.isValid());
     const KDSModel pricingBid = KDSModel::loadFromFile(fixture.bidFile());
-    const QStringList pricingQuantities2 = quantitiesOf(KDSModel::loadFromFile(fixture.jobFile(2)));
+    const QStringList pricingQuantities2 = tkwtest::billQuantities(KDSModel::loadFromFile(fixture.jobFile(2)));
     const QSet<QString> pricingCodes = codesOf(KDSModel::loadFromFile(fixture.jobFile(2))) + codesOf(KDSModel::loadFromFile(fixture.jobFile(3)))
                                        + codesOf(KDSModel::loadFromFile(fixture.jobFile(4)));
     QMap<int, KDSModel> pricingJobs;
@@ -674,7 +665,7 @@ void tst_TKWNewTKWService::endToEndThroughFacade()
         const KDSModel model = job->getJobProjectService()->getProjModel();
         QCOMPARE(rowCount(model, QStringLiteral("JL_Option")), 1);
         if (id == 2)
-            QCOMPARE(quantitiesOf(model), pricingQuantities2);
+            QCOMPARE(tkwtest::billQuantities(model), pricingQuantities2);
         // the contract baseline and its declared twins are what the pricing project held
         const QStringList mismatches = contractMismatches(pricingJobs.value(id), model);
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral("; "))));

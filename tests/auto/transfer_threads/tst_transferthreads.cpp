@@ -8,6 +8,7 @@
 #include "PRXSysUtils.h"
 #include "PlatformTrace.h"
 #include "TKWNewTKWService.h"
+#include "TableDump.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,16 +43,6 @@ struct Conversion
     }
     void transfer() { service->transferPRXToTKW(provider.get(), true); }
 };
-
-QStringList quantitiesOf(const KDSModel &model)
-{
-    QStringList quantities;
-    const KDSTable bills = model.findTable(dbnBusinessDB, ptnFBFXBQItem);
-    for (int i = 0; !bills.isNull() && i < bills.recordCount(); ++i)
-        quantities.append(bills.record(i).asString(QStringLiteral("Code")) + QLatin1Char('=')
-                          + QString::number(bills.record(i).asFloat(QStringLiteral("Quantity"))));
-    return quantities;
-}
 
 const int c_units[] = {2, 3, 4};
 
@@ -106,8 +97,8 @@ void tst_TransferThreads::contractCopiesOnThreads()
         const QString contract = QStringLiteral("KDSFiles/HT%1.KDS").arg(unit);
         if (linkFile) {
             const QString pricingJob = QString::fromUtf8(TKW_DATA_ROOT "/samples/pricing/") + job;
-            QCOMPARE(quantitiesOf(KDSModel::loadFromFile(fixture.contractFile(unit))),
-                     quantitiesOf(KDSModel::loadFromFile(pricingJob)));
+            QCOMPARE(tkwtest::billQuantities(KDSModel::loadFromFile(fixture.contractFile(unit))),
+                     tkwtest::billQuantities(KDSModel::loadFromFile(pricingJob)));
         } else {
             QCOMPARE(after.value(contract), pricing.value(job));
         }
