@@ -21,6 +21,15 @@ constexpr quint32 c_nLongRun = 64;
 
 using Rows = IdIndex::Rows;
 
+inline void prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address)
+#endif
+}
+
 bool inOrder(const Rows &rows)
 {
     for (int i = 1; i < rows.size(); ++i) {
@@ -116,6 +125,10 @@ RecordData *IdIndex::search(int id) const
     while (hi - lo > 1) {
         const int span = hi - lo;
         const int guess = qBound(lo + 1, lo + int((id - a) * span / (b - a)), hi - 1);
+        // a guess that misses mostly misses by a row: its neighbours are asked for at once, so that
+        // the next probe finds them on the way
+        prefetch(r.at(guess - 1).data());
+        prefetch(r.at(guess + 1).data());
         const int v = r.at(guess)->id;
         if (v == id)
             return r.at(guess).data();
