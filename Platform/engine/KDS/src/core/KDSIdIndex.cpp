@@ -98,11 +98,12 @@ RecordData *IdIndex::scan(int id) const
     return nullptr;
 }
 
-// Interpolation over the ids: where they come in runs, the first guess mostly lands on the row or
-// next to it, and the second one from there on it. Where a guess leaves more than half of the rows
-// in play (ids that jump, bunch or grow unevenly), the next cut is the bound that the ids give, as
-// they rise by one a row at least, or else the middle, so that no pattern of ids costs more than
-// about twice a binary search.
+// Interpolation over the ids: where they come in runs, a guess mostly lands on the row or next to
+// it, so the neighbour on the side of the id is read next (it was asked for with the guess) and
+// either holds the id or tells that no row does. Where a guess leaves more than half of the rows in
+// play (ids that jump, bunch or grow unevenly), the next cut is the bound that the ids give, as they
+// rise by one a row at least, or else the middle, so that no pattern of ids costs more than a few
+// times a binary search.
 RecordData *IdIndex::search(int id) const
 {
     const Rows &r = *rows();
@@ -124,9 +125,8 @@ RecordData *IdIndex::search(int id) const
     // a < id < b holds throughout, so that a probe strictly between lo and hi is always left
     while (hi - lo > 1) {
         const int span = hi - lo;
-        const int guess = qBound(lo + 1, lo + int((id - a) * span / (b - a)), hi - 1);
-        // a guess that misses mostly misses by a row: its neighbours are asked for at once, so that
-        // the next probe finds them on the way
+        // rounded to the nearest row
+        const int guess = qBound(lo + 1, lo + int(((id - a) * span * 2 + (b - a)) / ((b - a) * 2)), hi - 1);
         prefetch(r.at(guess - 1).data());
         prefetch(r.at(guess + 1).data());
         const int v = r.at(guess)->id;
@@ -135,9 +135,23 @@ RecordData *IdIndex::search(int id) const
         if (v < id) {
             lo = guess;
             a = v;
+            if (lo + 1 < hi) {
+                const int w = r.at(lo + 1)->id;
+                if (w >= id)
+                    return w == id ? r.at(lo + 1).data() : nullptr;
+                a = w;
+                ++lo;
+            }
         } else {
             hi = guess;
             b = v;
+            if (hi - 1 > lo) {
+                const int w = r.at(hi - 1)->id;
+                if (w <= id)
+                    return w == id ? r.at(hi - 1).data() : nullptr;
+                b = w;
+                --hi;
+            }
         }
         if (firstGuess) {
             firstGuess = false;
