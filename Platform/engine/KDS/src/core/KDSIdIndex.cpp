@@ -125,8 +125,10 @@ RecordData *IdIndex::search(int id) const
     // a < id < b holds throughout, so that a probe strictly between lo and hi is always left
     while (hi - lo > 1) {
         const int span = hi - lo;
+        if (b - a == span)
+            return r.at(lo + int(id - a)).data(); // the ids between are all there: no guess needed
         // rounded to the nearest row
-        const int guess = qBound(lo + 1, lo + int(((id - a) * span * 2 + (b - a)) / ((b - a) * 2)), hi - 1);
+        const int guess = qBound(lo + 1, lo + int(double(id - a) * span / double(b - a) + 0.5), hi - 1);
         prefetch(r.at(guess - 1).data());
         prefetch(r.at(guess + 1).data());
         const int v = r.at(guess)->id;
