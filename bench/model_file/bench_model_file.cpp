@@ -525,8 +525,20 @@ int main(int argc, char **argv)
     std::vector<int> ids;
     for (int i = 0; i < back.recordCount(); ++i)
         ids.push_back(back.record(i).id());
+    const double findInOrder = best([&] {
+        for (int id : ids)
+            sink += back.findByID(id).id();
+    });
     std::shuffle(ids.begin(), ids.end(), *QRandomGenerator::global());
     const double find = best([&] {
+        for (int id : ids)
+            sink += back.findByID(id).id();
+    });
+    // the same rows once their order has broken: the table keeps slots by id from then on
+    KDSTable reordered = back;
+    reordered.move(0, 1);
+    reordered.move(1, 0);
+    const double findSlots = best([&] {
         for (int id : ids)
             sink += back.findByID(id).id();
     });
@@ -542,7 +554,9 @@ int main(int argc, char **argv)
     });
     const double n = back.recordCount();
     std::printf("\nlookups over %d records\n", back.recordCount());
+    std::printf("  %-44s %9.1f ns each\n", "findByID (in order)", findInOrder / n * 1e9);
     std::printf("  %-44s %9.1f ns each\n", "findByID (random order)", find / n * 1e9);
+    std::printf("  %-44s %9.1f ns each\n", "findByID (random order, slots by id)", findSlots / n * 1e9);
     std::printf("  %-44s %9.1f ns each\n", "field by name (record(i).findField)", byName / n * 1e9);
     std::printf("  %-44s %9.1f ns each\n", "field by position (record(i).fields)", byPosition / n * 1e9);
     ratio("by name / by position", byName, byPosition);

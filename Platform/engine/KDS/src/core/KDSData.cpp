@@ -312,8 +312,8 @@ void TableData::insertRow(int position, const RecordPtr &record)
         throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(QString::number(position), fullName()));
     if (record->id < 1)
         record->id = allocateId();
-    // one probe both checks the id and files the row under it
-    if (!byId.insertNew(record->id, record.data()))
+    // one call both checks the id and files the row (rows in id order: a comparison with its neighbours)
+    if (!byId.insertNew(record->id, record.data(), position))
         throw KDSException(QStringLiteral("table \"%1\" already holds a record with id %2").arg(fullName(), QString::number(record->id)));
     ChangeScope scope(model());
     try {
@@ -358,6 +358,7 @@ void TableData::moveRow(int from, int to)
     ChangeScope scope(model());
     shiftRow(from, to);
     rows.at(to)->positionHint = to;
+    byId.moved(to);
     noteRowMoved(to);
     scope.moved(*this, *rows.at(to), from, to);
     scope.finish();
@@ -399,6 +400,7 @@ void TableData::reorderRows(const QVector<RecordPtr> &newOrder)
     const QVector<RecordPtr> before = rows;
     dropIndexes();
     rows = newOrder;
+    byId.reordered();
     scope.reordered(*this, before);
     scope.finish();
 }
@@ -478,13 +480,12 @@ QSharedPointer<TableData> cloneTable(const TableData &source, const SchemaPtr &s
     copy->tag = source.tag;
     copy->localNextId = source.localNextId;
     copy->rows.reserve(source.rows.size());
-    copy->byId.reserve(source.rows.size());
     for (const auto &row : source.rows) {
         auto r = cloneRecord(*row, schema);
         r->attach(*copy);
-        copy->byId.insert(r->id, r.data());
         copy->rows.append(r);
     }
+    copy->byId.refill();
     return copy;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
-// The rows of a table by id. A table of a few rows (the usual nested table) keeps no index at all: a
-// lookup reads the ids of its rows. A larger one keeps an open-addressing table of (id, row) pairs,
-// 16 bytes a row (a QHash takes a node of 32 and a bucket per row), made when a row is added to a
-// table of c_nScanned rows or more. The calls are those of the QHash it replaces, and rekey. Every
-// nested table holds one of these, so the index is one word: the address of the table's rows while
-// they are read, or of the slots (which keep the rows' address too) once they are made. A small
-// table's index costs it one pointer.
+// The rows of a table by id, in one of three states. Rows in ascending id order (as a load and
+// appends leave them, and as an empty table starts) are found by a search over their ids, as a rowid
+// B-tree finds them, and cost nothing more. Rows out of order are read one by one while the table has
+// fewer than c_nScanned rows (the usual nested table); a larger table keeps an open-addressing table
+// of (id, row) pairs, 16 bytes a row (a QHash takes a node of 32 and a bucket per row), made when the
+// order first breaks. The table tells the index of every change of its rows (TableData's row changes
+// and the journal's reverts, one call each), so that the state stays true: a lookup never misses a
+// row that is there nor finds one that is not. Every nested table holds one of these, so the index is
+// one word: the address of the table's rows, tagged with their state, or of the slots (which keep the
+// rows' address too) once they are made.
 
 #include "KDSRecordPtr.h"
 
@@ -24,25 +27,43 @@ public:
     using Rows = QVector<RecordPtr>;
     static constexpr int c_nScanned = 8;
 
-    /// rows are the table's, which outlive the index.
-    explicit IdIndex(const Rows *rows) : m_word(const_cast<Rows *>(rows)) {}
+    /// rows are the table's, which outlive the index; they start empty, so in order.
+    explicit IdIndex(const Rows *rows) { setRows(rows, c_nOrdered); }
     ~IdIndex();
     IdIndex(const IdIndex &) = delete;
     IdIndex &operator=(const IdIndex &) = delete;
 
     bool contains(int id) const { return value(id) != nullptr; }
+    /// Reads only: readers of a shared read-only table may look up at once.
     RecordData *value(int id, RecordData *otherwise = nullptr) const;
-    /// Files a row that is added to the table (before or after it joins the rows), or puts it in
-    /// place of the row that had the id.
-    void insert(int id, RecordData *record) { put(id, record, true); }
-    /// Files an added row unless the id is taken; false when it is.
-    bool insertNew(int id, RecordData *record) { return put(id, record, false); }
-    /// A row of the table changes its id (called before the row itself takes the new id).
-    void rekey(int oldId, int newId, RecordData *record);
+
+    // What the index is told of the rows' changes. Only insertNew comes before its change (it checks
+    // the id); the others come after it, when the rows are as the change left them.
+
+    /// A row is about to join the rows at the position: false, and nothing filed, when its id is
+    /// taken. An append with an id above the last row's costs a comparison.
+    bool insertNew(int id, RecordData *record, int position);
+    /// The row at the position has joined the rows; no other row holds its id.
+    void inserted(int position);
+    /// The row with the id left the rows, or is about to.
     void remove(int id);
+    /// The row at the position was moved there from elsewhere.
+    void moved(int position);
+    /// A row of the table changes its id (called before the row itself takes the new id, which no
+    /// other row holds).
+    void rekey(int oldId, int newId, RecordData *record);
+    /// The same rows were put into a new order (a sort, a revert of one).
+    void reordered();
+    /// Rows came or went at once (a clear reverted, a copy filled): the index reads them all again.
+    void refill();
+    /// The rows were emptied.
     void clear();
-    /// Makes room for this many rows at once.
+    /// Makes room for this many rows at once, where the index keeps slots.
     void reserve(int count);
+
+    /// For tests: whether the rows are known to be in ascending id order, and whether slots are kept.
+    bool inIdOrder() const { return tag() == c_nOrdered; }
+    bool keepsSlots() const { return tag() == c_nSlots; }
 
 private:
     struct Slot
@@ -71,22 +92,41 @@ private:
     }
     const Slot *find(int id) const;
     RecordData *scan(int id) const;
+    RecordData *search(int id) const;
     bool put(int id, RecordData *record, bool replace);
     void build(int count);
     void rehash(int bits);
+    /// The rows are out of order: reads them one by one while they are few, else makes the slots.
+    /// Never throws: where the slots cannot be made, the rows are read.
+    void leaveOrder() noexcept;
+    /// Reads every row to find the state they call for.
+    void settle() noexcept;
 
-    // the low bit of the word tells the two addresses apart (both are aligned to 8); the word is kept
-    // as a pointer, so that the rows are read through a pointer that was never an integer
-    bool hasSlots() const { return reinterpret_cast<quintptr>(m_word) & 1; }
+    // The low bits of the word tell the states apart (the addresses are aligned to 8); the word is
+    // kept as a pointer, so that the rows are read through a pointer that was never an integer.
+    static constexpr quintptr c_nRead = 0;    // the rows' address: rows in no known order, read one by one
+    static constexpr quintptr c_nSlots = 1;   // the slots' address plus one
+    static constexpr quintptr c_nOrdered = 2; // the rows' address plus two: rows in ascending id order
+    quintptr tag() const { return reinterpret_cast<quintptr>(m_word) & 3; }
     Slots *slotState() const
     {
-        return hasSlots() ? reinterpret_cast<Slots *>(static_cast<char *>(m_word) - 1) : nullptr;
+        return tag() == c_nSlots ? static_cast<Slots *>(static_cast<void *>(static_cast<char *>(m_word) - c_nSlots)) : nullptr;
     }
-    const Rows *rows() const { return hasSlots() ? slotState()->rows : static_cast<const Rows *>(m_word); }
-    void setSlots(Slots *made) { m_word = reinterpret_cast<char *>(made) + 1; }
-    void dropSlots();
+    const Rows *rows() const
+    {
+        if (tag() == c_nSlots)
+            return slotState()->rows;
+        return static_cast<const Rows *>(static_cast<const void *>(static_cast<char *>(m_word) - tag()));
+    }
+    void setRows(const Rows *rows, quintptr state)
+    {
+        m_word = static_cast<char *>(const_cast<void *>(static_cast<const void *>(rows))) + state;
+    }
+    void setSlots(Slots *made) { m_word = static_cast<char *>(static_cast<void *>(made)) + c_nSlots; }
+    /// Back to the rows alone, in the given state.
+    void dropSlots(quintptr state);
 
-    void *m_word; // the rows' address, or the slots' address plus one
+    void *m_word;
 };
 
 static_assert(sizeof(IdIndex) == sizeof(void *), "a table's id index is one word");

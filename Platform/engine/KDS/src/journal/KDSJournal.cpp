@@ -20,7 +20,7 @@ namespace {
 void putRow(TableData &table, const RecordPtr &record, int position)
 {
     table.rows.insert(position, record);
-    table.byId.insert(record->id, record.data());
+    table.byId.inserted(position);
     record->attach(table);
     record->positionHint = position;
     table.noteRowInserted(position);
@@ -107,6 +107,7 @@ void revertMove(JournalEntry &e)
         const int target = qBound(0, e.a, table.rows.size() - 1);
         table.shiftRow(positionOf(table, *e.record, e.b), target);
         e.record->positionHint = target;
+        table.byId.moved(target);
         table.noteRowMoved(target);
     }
     std::swap(e.a, e.b);
@@ -138,6 +139,7 @@ void revertReorder(JournalEntry &e)
         }
         table.rows = order;
     }
+    table.byId.reordered();
     e.rows = current;
 }
 
@@ -157,9 +159,7 @@ void revertClear(JournalEntry &e, QVector<SinkNotification> *owed)
         back.append(row);
     }
     table.rows = table.rows.isEmpty() ? back : back + table.rows;
-    // filed once they are rows again, so that the index sees every row of the table
-    for (const auto &row : qAsConst(back))
-        table.byId.insert(row->id, row.data());
+    table.byId.refill();
     for (const auto &row : qAsConst(back))
         owe(owed, row, -1);
     e.rows = back;
