@@ -48,7 +48,7 @@ KDSTable KDSDatabase::addTable(const KDSTableSchema &schema, const QString &name
         throw KDSException(QStringLiteral("the table \"%1\" needs a schema").arg(name));
     if (name.trimmed().isEmpty() || name.contains(QLatin1Char(':')) || nameSpace.contains(QLatin1Char(':')))
         throw KDSException(QStringLiteral("\"%1\" is no valid table name").arg(name));
-    auto table = QSharedPointer<kdsp::TableData>::create(schema.data());
+    const kdsp::TablePtr table = kdsp::TableData::create(schema.data());
     table->nameSpace = nameSpace;
     table->name = name;
     table->kind = kind;

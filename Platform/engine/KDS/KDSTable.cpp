@@ -14,7 +14,7 @@
 
 namespace {
 
-kdsp::TableData &checked(const QSharedPointer<kdsp::TableData> &d)
+kdsp::TableData &checked(const kdsp::TablePtr &d)
 {
     if (!d)
         throw KDSException(QStringLiteral("operation on a null table"));
