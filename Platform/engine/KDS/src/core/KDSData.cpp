@@ -106,8 +106,8 @@ void destroyRecord(RecordCount *record) noexcept
 RecordData::~RecordData()
 {
     cells.forEachNested([this](size_t, TableData *nested) {
-        if (nested->ownerRecord == this)
-            nested->ownerRecord = nullptr;
+        if (nested->ownerRecord() == this)
+            nested->setOwnerRecord(nullptr, nested->ownerFieldIndex);
     });
 }
 
@@ -130,8 +130,7 @@ TablePtr RecordData::nestedTable(int index)
             field->nested = SchemaPtr(new TableSchemaData);
         TablePtr made = TableData::create(field->nested);
         made->name = field->name;
-        made->ownerRecord = this;
-        made->ownerFieldIndex = index;
+        made->setOwnerRecord(this, index);
         cell.setNested(std::move(made));
     }
     return cell.nested();
@@ -279,9 +278,10 @@ bool TableWeakPtr::isNull() const
     return m_watch->table == nullptr;
 }
 
-// a nested table of a few rows is mostly this block: what it holds stays within 112 bytes (128 as
-// the allocator rounds it), where a control block and a self reference once made it 152 (160)
-static_assert(sizeof(void *) != 8 || sizeof(TableData) == 112, "a table is 112 bytes");
+// a nested table of a few rows is mostly this block: what it holds stays within 104 bytes (112 as
+// the allocator rounds it), where a control block, a self reference and an owner pointer of each
+// kind once made it 152 (160)
+static_assert(sizeof(void *) != 8 || sizeof(TableData) == 104, "a table is 104 bytes");
 
 TableData::~TableData()
 {
@@ -313,11 +313,9 @@ QString TableData::fullName() const
 
 ModelData *TableData::model() const
 {
-    if (database)
-        return database->model;
-    if (ownerRecord)
-        return ownerRecord->model();
-    return nullptr;
+    if (ownerFieldIndex < 0)
+        return m_owner.database ? m_owner.database->model : nullptr;
+    return m_owner.record ? m_owner.record->model() : nullptr;
 }
 
 int TableData::allocateId()
@@ -475,8 +473,8 @@ void TableData::clearRows()
 DatabaseData::~DatabaseData()
 {
     for (const auto &table : qAsConst(tables)) {
-        if (table->database == this)
-            table->database = nullptr;
+        if (table->database() == this)
+            table->setDatabase(nullptr);
     }
 }
 
@@ -512,8 +510,7 @@ RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema)
         const auto &nestedSchema = schema == source.schema ? nested->schema
                                                            : schema->fields.at(static_cast<int>(i))->nested;
         auto table = cloneTable(*nested, nestedSchema);
-        table->ownerRecord = copy.data();
-        table->ownerFieldIndex = static_cast<int>(i);
+        table->setOwnerRecord(copy.data(), static_cast<int>(i));
         to.setNested(std::move(table));
     }
     return copy;

@@ -155,17 +155,27 @@ struct TableData : TableCount
     /// A new reference to this table (a handle, a journal entry), made from the bare table.
     TablePtr handle() const { return TablePtr(const_cast<TableData *>(this)); }
 
+    /// The database of a table of a database, the record of a nested table: a table has one owner
+    /// or none (detached), never both, so one word holds it, and the owner field tells which.
+    DatabaseData *database() const { return ownerFieldIndex < 0 ? m_owner.database : nullptr; }
+    RecordData *ownerRecord() const { return ownerFieldIndex >= 0 ? m_owner.record : nullptr; }
+    /// A nested table keeps its field when its record lets it go: it stays a nested table.
+    void setDatabase(DatabaseData *owner) { Q_ASSERT(ownerFieldIndex < 0); m_owner.database = owner; }
+    void setOwnerRecord(RecordData *owner, int field) { ownerFieldIndex = field; m_owner.record = owner; }
+
     // in this order the members leave one gap of 4 bytes (after ownerFieldIndex), which the watch
     // flag takes: kind fills the word the count begins
     int kind = 0;
-    DatabaseData *database = nullptr;  // for a table of a database
-    RecordData *ownerRecord = nullptr; // for a nested table
+    union Owner {
+        DatabaseData *database; // while ownerFieldIndex < 0
+        RecordData *record;     // while ownerFieldIndex >= 0
+    } m_owner{nullptr};         // read and set through the four functions above
     SchemaPtr schema;
     QString nameSpace;
     QString name;
     int tag = 0;
     int localNextId = 1;
-    int ownerFieldIndex = -1;           // for a nested table
+    int ownerFieldIndex = -1;           // for a nested table: the field of its record that holds it
     /// Set once a TableWeakPtr watches the table: its end then tells the watch (core/KDSData.cpp).
     std::atomic<bool> watched{false};
     QVector<RecordPtr> rows;

@@ -85,7 +85,7 @@ TableData &ModelAssembler::addTable(DatabaseData &database, const QString &nameS
     if (m_tableNames.contains(key))
         fail(QStringLiteral("the table \"") % table->fullName() % QStringLiteral("\" is given twice"));
     m_tableNames.insert(key);
-    table->database = &database;
+    table->setDatabase(&database);
     database.tables.append(table);
     return *table;
 }
