@@ -6,6 +6,7 @@
 #include "KDSTestModels.h"
 
 #include "KDSField.h"
+#include "KDSRecordList.h"
 #include "KDSTablePtr.h"
 
 #include <QtTest>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void copiedRecordsHaveNestedTablesOfTheirOwn();
     void weakReferenceTellsLiveFromGone();
     void sharedNestedTablesReadByThreads();
+    void firstLookupsOfANestedTableOnThreads();
     void weakReferencesRaceTheLastReference();
 };
 
@@ -283,6 +285,39 @@ void tst_KDSNestedTables::sharedNestedTablesReadByThreads()
     for (std::thread &thread : threads)
         thread.join();
     QCOMPARE(failures.load(), 0);
+}
+
+// A loaded nested table has made none of its rare parts (lookup indexes, sinks, field stamps): the
+// first lookups on several threads at once make them, one thread's block kept, the others' let go.
+void tst_KDSNestedTables::firstLookupsOfANestedTableOnThreads()
+{
+    const int c_threads = 6;
+    const int c_rows = 12; // enough rows for an index; fewer are read row by row
+    for (int round = 0; round < 20; ++round) {
+        KDSModel model = bidModel();
+        KDSTable info = addNode(nodesOf(model), QStringLiteral("a")).field(c_sPrjInfo).asTable();
+        for (int i = 0; i < c_rows; ++i)
+            appendInfo(info, QStringLiteral("c%1").arg(i));
+
+        std::atomic<int> ready{0};
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < c_threads; ++t) {
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < c_threads)
+                    std::this_thread::yield();
+                const int n = (t * 5) % c_rows;
+                if (info.locate(c_sCode, QStringLiteral("c%1").arg(n)) != info.record(n)
+                    || info.createRecordList(c_sCode + QStringLiteral(" = 'c3'")).count() != 1)
+                    failures.fetch_add(1);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(failures.load(), 0);
+        QVERIFY(info.prepareIndex(c_sCode)); // the threads' index is current
+    }
 }
 
 // Threads ask weak references for their table while this thread drops the last strong one: each
