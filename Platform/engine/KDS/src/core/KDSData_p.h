@@ -7,7 +7,7 @@
 // sinks attached to the table.
 //
 // Handles hold a QSharedPointer to a model or a database; records, tables and schemas carry their own
-// count instead (RecordPtr in KDSRecordPtr.h, TablePtr in KDSTablePtr.h, SchemaPtr), so that neither
+// count instead (RecordPtr in KDSRecordPtr.h, TablePtr in KDSTablePtr.h, SchemaPtr), so that none
 // needs a control block beside it, a record holds its schema in one pointer, and a handle can be made
 // from the bare record or table. Owners hold their children
 // strongly and children point back with raw pointers, which the owner
@@ -177,7 +177,7 @@ struct TableData : TableCount
     /// or none (detached), never both, so one word holds it, and the owner field tells which.
     DatabaseData *database() const { return ownerFieldIndex < 0 ? m_owner.database : nullptr; }
     RecordData *ownerRecord() const { return ownerFieldIndex >= 0 ? m_owner.record : nullptr; }
-    /// A nested table keeps its field when its record lets it go: it stays a nested table.
+    /// A record that lets its nested table go sets no owner but keeps the field: a nested table stays one.
     void setDatabase(DatabaseData *owner) { Q_ASSERT(ownerFieldIndex < 0); m_owner.database = owner; }
     void setOwnerRecord(RecordData *owner, int field) { ownerFieldIndex = field; m_owner.record = owner; }
 
