@@ -149,7 +149,7 @@ int RecordData::recNo() const
     if (positionHint >= 0 && positionHint < rows.size() && rows.at(positionHint).data() == this)
         return positionHint;
     // a table with lookup indexes keeps its rows' order labels: a binary search finds the row
-    if (const TableIndexes *indexes = table->madeIndexes()) {
+    if (const TableIndexes *indexes = table->m_lookupIndexes.load(std::memory_order_acquire)) {
         const int position = indexes->positionOf(*table, *this);
         if (position >= 0) {
             positionHint = position;
@@ -278,10 +278,10 @@ bool TableWeakPtr::isNull() const
     return m_watch->table == nullptr;
 }
 
-// a nested table of a few rows is mostly this block: what it holds stays within 88 bytes (96 as the
-// allocator rounds it), where a control block, a self reference, an owner pointer of each kind and
-// the rare parts in place once made it 152 (160)
-static_assert(sizeof(void *) != 8 || sizeof(TableData) == 88, "a table is 88 bytes");
+// a nested table of a few rows is mostly this block: what it holds stays within 104 bytes (112 as
+// the allocator rounds it), where a control block, a self reference and an owner pointer of each
+// kind once made it 152 (160)
+static_assert(sizeof(void *) != 8 || sizeof(TableData) == 104, "a table is 104 bytes");
 
 TableData::~TableData()
 {
@@ -289,35 +289,19 @@ TableData::~TableData()
         if (row->table == this)
             row->table = nullptr;
     }
-    delete m_extras.load(std::memory_order_acquire);
-}
-
-TableExtras::~TableExtras()
-{
-    delete lookupIndexes.load(std::memory_order_acquire);
-}
-
-// readers of a shared table may get here together: one of them makes the block, the others take that
-// and let their own go (so with the indexes below)
-TableExtras &TableData::makeExtras() const
-{
-    TableExtras *extras = m_extras.load(std::memory_order_acquire);
-    if (extras)
-        return *extras;
-    auto made = std::make_unique<TableExtras>();
-    if (m_extras.compare_exchange_strong(extras, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
-        return *made.release();
-    return *extras;
+    delete m_lookupIndexes.load(std::memory_order_acquire);
 }
 
 TableIndexes &TableData::lookupIndexes() const
 {
-    std::atomic<TableIndexes *> &kept = makeExtras().lookupIndexes;
-    TableIndexes *indexes = kept.load(std::memory_order_acquire);
+    TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire);
     if (indexes)
         return *indexes;
+    // readers of a shared table may get here together: one of them makes the indexes, the others
+    // take those and let their own go
     auto made = std::make_unique<TableIndexes>();
-    if (kept.compare_exchange_strong(indexes, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+    if (m_lookupIndexes.compare_exchange_strong(indexes, made.get(), std::memory_order_acq_rel,
+                                                std::memory_order_acquire))
         return *made.release();
     return *indexes;
 }

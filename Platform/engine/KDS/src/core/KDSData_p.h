@@ -143,24 +143,6 @@ private:
     RecordData(const SchemaPtr &s, unsigned room) : schema(s), cells(room) {}
 };
 
-/// What few tables need, in a block of its own made on first use (TableData::makeExtras): most
-/// tables are nested tables of a few rows that nobody looks up by value, watches with a sink or
-/// writes after their load, and they do without.
-struct TableExtras
-{
-    TableExtras() = default;
-    ~TableExtras();
-    TableExtras(const TableExtras &) = delete;
-    TableExtras &operator=(const TableExtras &) = delete;
-
-    std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
-    /// Hash indexes for equality lookups (core/KDSTableIndex_p.h), made on first use, also by
-    /// readers of a shared read-only table at once (TableData::lookupIndexes). Owned.
-    std::atomic<TableIndexes *> lookupIndexes{nullptr};
-    /// fieldStamps[i] moves by every write of field i in any row (TableData::rowsStamp).
-    QVector<quint64> fieldStamps;
-};
-
 struct TableData : TableCount
 {
     /// A new table, held by the reference answered.
@@ -198,34 +180,21 @@ struct TableData : TableCount
     std::atomic<bool> watched{false};
     QVector<RecordPtr> rows;
     IdIndex byId{&rows};
-    // Sinks, lookup indexes and field stamps, null until one of them is needed: a nested table of a
-    // few rows costs little more than its row list. Made by a compare-exchange, as readers of a
-    // shared read-only table may make the lookup indexes at once. Owned.
-    mutable std::atomic<TableExtras *> m_extras{nullptr};
-    /// Change stamps (KDSTable::rowsStamp, fieldStamp), moved by the journal's entry points and reverts
-    /// only (journal/KDSJournal_p.h): rowsStamp by every insert, removal, move, reorder and clear of the
-    /// rows, TableExtras::fieldStamps[i] by every write of field i in any row. Never by a read.
-    quint64 rowsStamp = 0;
-
-    TableExtras *extras() const { return m_extras.load(std::memory_order_acquire); }
-    TableExtras &makeExtras() const;
-    TableSinks *sinks() const
-    {
-        const TableExtras *made = extras();
-        return made ? made->sinks.get() : nullptr;
-    }
+    std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
+    // Most tables are nested tables of a few rows that nobody looks up by value: their indexes with
+    // the lock stay unmade, so that such a table costs little more than its row list. Owned.
+    mutable std::atomic<TableIndexes *> m_lookupIndexes{nullptr};
     /// Hash indexes for equality lookups (core/KDSTableIndex_p.h): built by the first lookup of a
     /// field, updated by an append, an insert, a removal or a move of one row (noteRowInserted,
     /// noteRowRemoved, noteRowMoved), dropped by every other change of the rows (dropIndexes) and by
     /// every write of the field (noteFieldWritten), so that no lookup answers an older state. Made on first use, also
     /// by readers of a shared read-only table at once.
     TableIndexes &lookupIndexes() const;
-    /// The lookup indexes if a lookup made them; null otherwise.
-    TableIndexes *madeIndexes() const
-    {
-        const TableExtras *made = extras();
-        return made ? made->lookupIndexes.load(std::memory_order_acquire) : nullptr;
-    }
+    /// Change stamps (KDSTable::rowsStamp, fieldStamp), moved by the journal's entry points and reverts
+    /// only (journal/KDSJournal_p.h): rowsStamp by every insert, removal, move, reorder and clear of the
+    /// rows, fieldStamps[i] by every write of field i in any row. Never by a read.
+    quint64 rowsStamp = 0;
+    QVector<quint64> fieldStamps; // one pointer while no field was written: most nested tables
 
     QString fullName() const;
     ModelData *model() const;
@@ -243,31 +212,31 @@ struct TableData : TableCount
     /// Every other row change calls this (sorts, clears), the journal's reverts included.
     void dropIndexes()
     {
-        if (TableIndexes *indexes = madeIndexes())
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
             indexes->dropAll();
     }
     /// A row put in at the position (appended or in the middle), the journal's reverts included.
     void noteRowInserted(int position)
     {
-        if (TableIndexes *indexes = madeIndexes())
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
             indexes->rowInserted(*this, position);
     }
     /// A row moved to the position, the journal's reverts included.
     void noteRowMoved(int position)
     {
-        if (TableIndexes *indexes = madeIndexes())
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
             indexes->rowMoved(*this, position);
     }
     /// The row that was taken out of the position, the journal's reverts included.
     void noteRowRemoved(const RecordData &row, int position)
     {
-        if (TableIndexes *indexes = madeIndexes())
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
             indexes->rowRemoved(*this, row, position);
     }
     /// Every write of a cell's stored content calls this, the journal's reverts included.
     void noteFieldWritten(int field)
     {
-        if (TableIndexes *indexes = madeIndexes())
+        if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
             indexes->dropField(field);
     }
 

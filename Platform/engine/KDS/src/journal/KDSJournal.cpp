@@ -52,7 +52,7 @@ int positionOf(const TableData &table, const RecordData &record, int guess)
 
 void owe(QVector<SinkNotification> *owed, const RecordPtr &record, int index)
 {
-    if (owed && record->table && record->table->sinks())
+    if (owed && record->table && record->table->sinks)
         owed->append(SinkNotification{record, index});
 }
 
@@ -321,7 +321,7 @@ void ChangeScope::fileInsert(TableData &table, RecordData &record, int position)
         e->record = record.handle();
         e->table = table.handle();
     }
-    if (table.sinks() && table.sinks()->watchesInserts())
+    if (table.sinks && table.sinks->watchesInserts())
         owe(record, -1);
 }
 
@@ -354,7 +354,7 @@ void ChangeScope::fileRows(JournalEntry::Kind kind, TableData &table, const QVec
 
 void ChangeScope::oweField(RecordData &record, int index)
 {
-    if (record.table->sinks()->watchesField(index))
+    if (record.table->sinks->watchesField(index))
         owe(record, index);
 }
 

@@ -67,10 +67,9 @@ inline void stampField(RecordData &record, int index, ModelData *model)
 {
     TableData *table = record.table;
     if (table && index >= 0) {
-        QVector<quint64> &stamps = table->makeExtras().fieldStamps;
-        if (index >= stamps.size())
-            stamps.resize(index + 1);
-        ++stamps[index];
+        if (index >= table->fieldStamps.size())
+            table->fieldStamps.resize(index + 1);
+        ++table->fieldStamps[index];
     }
     if (model)
         ++model->changeStamp;
@@ -169,7 +168,7 @@ public:
     /// Owes the field sinks of field index of record a call (after a change of its content).
     void fieldChanged(RecordData &record, int index)
     {
-        if (m_journal && record.table && record.table->sinks())
+        if (m_journal && record.table && record.table->sinks)
             oweField(record, index);
     }
 

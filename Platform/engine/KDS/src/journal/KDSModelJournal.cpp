@@ -249,8 +249,7 @@ quint64 KDSTable::fieldStamp(const QString &fieldName) const
     const int index = d->schema->indexOf(fieldName);
     if (index < 0)
         throw KDSException(QStringLiteral("table \"%1\" has no field \"%2\"").arg(d->fullName(), fieldName));
-    const kdsp::TableExtras *extras = d->extras();
-    return extras && index < extras->fieldStamps.size() ? extras->fieldStamps.at(index) : 0;
+    return index < d->fieldStamps.size() ? d->fieldStamps.at(index) : 0;
 }
 
 // ---- sinks -----------------------------------------------------------------------------------------------

@@ -19,21 +19,19 @@ bool TableSinks::watchesField(int index) const
 
 SinkList &sinkList(TableData &table, int index)
 {
-    std::unique_ptr<TableSinks, JournalPartDeleter> &sinks = table.makeExtras().sinks;
-    if (!sinks)
-        sinks.reset(new TableSinks);
-    return index < 0 ? sinks->inserts : sinks->fields[index];
+    if (!table.sinks)
+        table.sinks.reset(new TableSinks);
+    return index < 0 ? table.sinks->inserts : table.sinks->fields[index];
 }
 
 const SinkList *findSinkList(const TableData &table, int index)
 {
-    const TableSinks *sinks = table.sinks();
-    if (!sinks)
+    if (!table.sinks)
         return nullptr;
     if (index < 0)
-        return &sinks->inserts;
-    const auto it = sinks->fields.constFind(index);
-    return it == sinks->fields.constEnd() ? nullptr : &it.value();
+        return &table.sinks->inserts;
+    const auto it = table.sinks->fields.constFind(index);
+    return it == table.sinks->fields.constEnd() ? nullptr : &it.value();
 }
 
 void attachSink(SinkList &list, const std::shared_ptr<SinkEntry> &entry)
