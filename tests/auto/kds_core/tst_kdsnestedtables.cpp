@@ -287,8 +287,8 @@ void tst_KDSNestedTables::sharedNestedTablesReadByThreads()
     QCOMPARE(failures.load(), 0);
 }
 
-// A loaded nested table has made none of its rare parts (lookup indexes, sinks, field stamps): the
-// first lookups on several threads at once make them, one thread's block kept, the others' let go.
+// A nested table filled by appends has no lookup indexes yet: the first lookups on several threads
+// at once make them, one thread's kept, the others' let go.
 void tst_KDSNestedTables::firstLookupsOfANestedTableOnThreads()
 {
     const int c_threads = 6;
