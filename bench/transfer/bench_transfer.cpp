@@ -9,6 +9,9 @@
 //     bench_transfer --timeline FOLDER THREADS        one transfer, and where the unit phase's time went
 //     bench_transfer --make FOLDER N BILLS            writes a generated pricing project
 //
+// Last, a probe apart from the transfer tells what this machine's cores give to work on all of them at
+// once (MachineScaling.h), and the efficiency that bounds for the transfer measured.
+//
 // The install root is the source tree's data/; the projects go to a temporary folder.
 
 #include "FakeContextService.h"
@@ -17,6 +20,7 @@
 #include "IPRXJobFileInfo.h"
 #include "IPRXProgressForm.h"
 #include "KDSDatabase.h"
+#include "MachineScaling.h"
 #include "KDSModel.h"
 #include "KDSModelFile.h"
 #include "KDSRecord.h"
@@ -466,6 +470,8 @@ int main(int argc, char *argv[])
                 << largest / 1024 << " KB; estimate per file " << estimateOf(largest) / 1048576 << " MB):\n";
             double serial = 0;
             double wallAllCores = 0;
+            double unitsOneThread = 0;   // the unit phase with one thread
+            double serialAllCores = 0;   // the steps before and after the units with all cores
             for (int threads : qAsConst(counts)) {
                 const QString run = dir.path() + QStringLiteral("/run%1-%2").arg(n).arg(threads);
                 if (!copyFolder(project, run))
@@ -488,6 +494,11 @@ int main(int argc, char *argv[])
                     << ", efficiency " << QString::number(speedUp / used, 'f', 2) << ", peak resident "
                     << figures.at(1).trimmed().toULongLong() / 1024 << " MB (estimate of the files at once "
                     << estimateOf(largest) * quint64(used) / 1048576 << " MB)\n";
+                if (figures.size() >= 7 && threads == 1)
+                    unitsOneThread = figures.at(5).toDouble();
+                if (figures.size() >= 7 && threads == cores)
+                    serialAllCores = figures.at(2).toDouble() + figures.at(3).toDouble() + figures.at(4).toDouble()
+                                     + figures.at(6).trimmed().toDouble();
                 if (figures.size() >= 7)
                     out << "      serial stages: checks " << figures.at(2).toDouble() << " ms, bid-level file " << figures.at(3).toDouble()
                         << " ms, contract copies " << figures.at(4).toDouble() << " ms; units " << figures.at(5).toDouble()
@@ -509,6 +520,28 @@ int main(int argc, char *argv[])
             out << "  main thread's serial share with all cores: " << n << " main-thread parts of "
                 << QString::number(mainPart, 'f', 2) << " ms in " << wallAllCores << " ms ("
                 << QString::number(100.0 * n * mainPart / std::max(wallAllCores, 1.0), 'f', 1) << " %)\n";
+            if (unitsOneThread > 0 && serialAllCores > 0 && serial > 0) {
+                // The most this machine allows the transfer: its steps before and after the units as they
+                // took with all cores, and the units' one-thread time spread over the cores at the probe's
+                // per-thread speed, in whole rounds of units.
+                const int used = std::min(cores, n);
+                const machine::Scaling scaling = machine::measure(used);
+                const int rounds = (n + used - 1) / used;
+                const double rounding = double(n) / double(used * rounds);
+                const auto bound = [&](double perThread) {
+                    const double wall = serialAllCores + unitsOneThread / (used * perThread * rounding);
+                    return serial / (std::min(cores, n + 2) * wall);
+                };
+                out << "  this machine with " << used << " threads busy (a probe apart from the transfer): each runs a compute loop at "
+                    << QString::number(scaling.compute, 'f', 2) << " of its speed alone, random reads and writes of a 2 MB buffer at "
+                    << QString::number(scaling.memory, 'f', 2) << "; " << n << " units take " << rounds << " rounds of " << used
+                    << " threads (" << QString::number(rounding, 'f', 2) << ")\n";
+                out << "  bound: the steps around the units with all cores (" << QString::number(serialAllCores, 'f', 1)
+                    << " ms) and the units' one-thread " << QString::number(unitsOneThread, 'f', 1)
+                    << " ms spread at those speeds give an efficiency of at most " << QString::number(bound(scaling.memory), 'f', 2)
+                    << " (memory-bound units) to " << QString::number(bound(scaling.compute), 'f', 2) << " (compute-bound), against "
+                    << QString::number(serial / (std::min(cores, n + 2) * std::max(wallAllCores, 1.0)), 'f', 2) << " measured\n";
+            }
             out.flush();
         }
     } catch (const VNOException &e) {

@@ -9,7 +9,7 @@ namespace {
 
 kdsp::RecordData &checked(const kdsp::RecordPtr &d, int index)
 {
-    if (!d || index < 0 || index >= d->schema->fields.size())
+    if (!d || index < 0 || index >= d->schema()->fields.size())
         throw KDSException(QStringLiteral("operation on a null field"));
     return *d;
 }
@@ -18,7 +18,7 @@ kdsp::RecordData &checked(const kdsp::RecordPtr &d, int index)
 
 QString KDSField::name() const
 {
-    return isValid() ? d->schema->fields.at(m_index)->name : QString();
+    return isValid() ? d->schema()->fields.at(m_index)->name : QString();
 }
 
 KDSRecord KDSField::record() const
@@ -28,7 +28,7 @@ KDSRecord KDSField::record() const
 
 KDSFieldSchema KDSField::schema() const
 {
-    return isValid() ? KDSFieldSchema(d->schema->fields.at(m_index)) : KDSFieldSchema();
+    return isValid() ? KDSFieldSchema(d->schema()->fields.at(m_index)) : KDSFieldSchema();
 }
 
 KDSFieldKind KDSField::fieldKind() const
@@ -105,7 +105,7 @@ void KDSField::setAsBytes(const QByteArray &value) { setValue(QVariant(value)); 
 
 KDSTable KDSField::asTable() const
 {
-    if (!isValid() || d->schema->fields.at(m_index)->kind != fkTable)
+    if (!isValid() || d->schema()->fields.at(m_index)->kind != fkTable)
         return KDSTable();
     return KDSTable(d->nestedTable(m_index));
 }

@@ -68,9 +68,9 @@ QString diffRecord(const RecordData &a, const RecordData &b, const QString &wher
 {
     if (a.id != b.id)
         return where % QStringLiteral(": id %1 != %2").arg(QString::number(a.id), QString::number(b.id));
-    const int count = a.schema->fields.size();
+    const int count = a.schema()->fields.size();
     for (int i = 0; i < count; ++i) {
-        const FieldSchemaData &field = *a.schema->fields.at(i);
+        const FieldSchemaData &field = *a.schema()->fields.at(i);
         const QString at = where % QStringLiteral(" field ") % field.name;
         if (field.kind == fkTable) {
             const ConstFieldCell ca = a.cellAt(i);
@@ -88,7 +88,7 @@ QString diffRecord(const RecordData &a, const RecordData &b, const QString &wher
             }
             continue;
         }
-        if (i == a.schema->primaryKeyIndex)
+        if (i == a.schema()->primaryKeyIndex)
             continue;
         const ConstFieldCell ca = a.cellAt(i);
         const ConstFieldCell cb = b.cellAt(i);

@@ -63,7 +63,7 @@ void KDSRecord::setID(int id)
 
 KDSTable KDSRecord::table() const
 {
-    return d && d->table ? KDSTable(d->table->handle()) : KDSTable();
+    return d && d->table() ? KDSTable(d->table()->handle()) : KDSTable();
 }
 
 KDSModel KDSRecord::model() const
@@ -78,26 +78,26 @@ int KDSRecord::recNo() const
 
 int KDSRecord::fieldCount() const
 {
-    return d ? d->schema->fields.size() : 0;
+    return d ? d->schema()->fields.size() : 0;
 }
 
 KDSField KDSRecord::fields(int index) const
 {
-    if (!d || index < 0 || index >= d->schema->fields.size())
+    if (!d || index < 0 || index >= d->schema()->fields.size())
         return KDSField();
     return KDSField(d, index);
 }
 
 KDSField KDSRecord::findField(const QString &name) const
 {
-    return d ? fields(d->schema->indexOf(name)) : KDSField();
+    return d ? fields(d->schema()->indexOf(name)) : KDSField();
 }
 
 KDSField KDSRecord::field(const QString &name) const
 {
     const KDSField result = findField(name);
     if (!result.isValid()) {
-        const QString table = d && d->table ? d->table->fullName() : QStringLiteral("(detached)");
+        const QString table = d && d->table() ? d->table()->fullName() : QStringLiteral("(detached)");
         throw KDSException(QStringLiteral("the record of table \"%1\" has no field \"%2\"").arg(table, name));
     }
     return result;
@@ -173,7 +173,7 @@ UXCData KDSRecord::evalExpr(const QString &expression) const
 {
     if (!d)
         throw KDSException(QStringLiteral("operation on a null record"));
-    const auto compiled = kdsp::ExprCache::compile(*d->schema, expression, kdsp::ExprMode::Condition);
+    const auto compiled = kdsp::ExprCache::compile(*d->schema(), expression, kdsp::ExprMode::Condition);
     kdsp::ExprEvaluator evaluator;
     return UXCData(evaluator.evaluate(*compiled, *d).toVariant());
 }

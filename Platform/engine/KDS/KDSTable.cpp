@@ -104,7 +104,7 @@ void KDSTable::remove(int position)
 void KDSTable::remove(const KDSRecord &record)
 {
     kdsp::TableData &table = checked(d);
-    if (record.isNull() || record.data()->table != &table)
+    if (record.isNull() || record.data()->table() != &table)
         throw KDSException(QStringLiteral("the record is not in table \"%1\"").arg(table.fullName()));
     table.takeRow(record.recNo());
 }

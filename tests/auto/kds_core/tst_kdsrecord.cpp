@@ -157,6 +157,10 @@ private Q_SLOTS:
     void cellsKeepTheirContentWhenTheyMove_data();
     void cellsKeepTheirContentWhenTheyMove();
     void tablesRefuseFieldsBeyondTheMost();
+    void rowsLeavingTheirTableKeepTheirSchema_data();
+    void rowsLeavingTheirTableKeepTheirSchema();
+    void schemaGrowthReachesEveryRecord();
+    void tablesTakeOnlyRecordsOfTheirSchema();
 };
 
 void tst_KDSRecord::fieldsByNameIgnoreCaseAndByPosition()
@@ -947,4 +951,161 @@ void tst_KDSRecord::recordsOutgrowTheirRoom()
     const KDSRecord copied = model.clone().findTable(QStringLiteral("DB"), QStringLiteral("T")).record(0);
     for (int i = 1; i < total; ++i)
         QCOMPARE(copied.fields(i).value(), record.fields(i).value());
+}
+
+void tst_KDSRecord::rowsLeavingTheirTableKeepTheirSchema_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("inTable"); // the kept row afterwards
+
+    QTest::newRow("taken out") << QStringLiteral("remove") << false;
+    QTest::newRow("taken out, undone") << QStringLiteral("remove, undo") << true;
+    QTest::newRow("taken out, undone and redone") << QStringLiteral("remove, undo, redo") << false;
+    QTest::newRow("taken out in a bracket, cancelled") << QStringLiteral("remove in a bracket, cancel") << true;
+    QTest::newRow("cleared") << QStringLiteral("clear") << false;
+    QTest::newRow("cleared, undone") << QStringLiteral("clear, undo") << true;
+    QTest::newRow("its model gone") << QStringLiteral("drop model") << false;
+    QTest::newRow("a copy's row, the copy gone") << QStringLiteral("copy, drop copy") << false;
+    QTest::newRow("a nested row taken out") << QStringLiteral("nested, remove") << false;
+    QTest::newRow("a nested row, its owner and model gone") << QStringLiteral("nested, drop model") << false;
+}
+
+// A row reads its schema through its table; a row that leaves it, or outlives it, holds the schema
+// itself. Every handle but the row's is dropped before the row is read, so that the sanitizer build
+// finds a schema that went with its table; the tag stays with the record throughout.
+void tst_KDSRecord::rowsLeavingTheirTableKeepTheirSchema()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, inTable);
+
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    for (int i = 0; i < 4; ++i)
+        addNode(nodes, QStringLiteral("n%1").arg(i)).setTag(100 + i);
+    KDSTable info = nodes.record(2).field(QStringLiteral("PrjInfo")).asTable();
+    for (int i = 0; i < 2; ++i) {
+        KDSRecord row = info.newRecord();
+        row.setValue(QStringLiteral("Code"), QStringLiteral("c%1").arg(i));
+        row.setTag(200 + i);
+        info.append(row);
+    }
+    const bool nested = change.startsWith(QLatin1String("nested"));
+    KDSTable owner = nested ? info : nodes;
+    KDSRecord kept = owner.record(1);
+    const QString field = nested ? QStringLiteral("Code") : QStringLiteral("Name");
+    const QString before = kept.asString(field);
+    const int fieldCount = kept.fieldCount();
+    const int tag = kept.tag();
+
+    if (change.contains(QLatin1String("remove in a bracket"))) {
+        model.beginUpdate();
+        owner.remove(kept);
+        model.cancelUpdate();
+    } else if (change.contains(QLatin1String("remove"))) {
+        owner.remove(kept);
+    } else if (change.startsWith(QLatin1String("clear"))) {
+        owner.clear();
+    } else if (change.startsWith(QLatin1String("copy"))) {
+        KDSModel copy = model.clone();
+        kept = table(copy, QStringLiteral("BidNode")).record(1);
+        QCOMPARE(kept.tag(), tag);
+    }
+    if (change.contains(QLatin1String("undo")))
+        QVERIFY(model.undo());
+    if (change.contains(QLatin1String("redo")))
+        QVERIFY(model.redo());
+    info = KDSTable();
+    owner = KDSTable();
+    nodes = KDSTable();
+    if (change.contains(QLatin1String("drop model")))
+        model = KDSModel();
+
+    QCOMPARE(kept.table().isNull(), !inTable);
+    QCOMPARE(kept.recNo(), inTable ? 1 : -1);
+    QCOMPARE(kept.tag(), tag);
+    QCOMPARE(kept.fieldCount(), fieldCount);
+    QCOMPARE(kept.asString(field), before);
+    QVERIFY(!kept.hasField(QStringLiteral("NoSuchField")));
+    kept.setValue(field, QStringLiteral("written"));
+    QCOMPARE(kept.fields(kept.findField(field).index()).asString(), QStringLiteral("written"));
+    if (!nested)
+        QCOMPARE(kept.field(QStringLiteral("PrjInfo")).asTable().recordCount(), 0);
+    // the last handle frees the record and the schema it held (the sanitizer build checks both)
+    model = KDSModel();
+    kept = KDSRecord();
+}
+
+// Fields added to a schema reach the rows of its table and the records made by the table but not in
+// it, nested ones too; those records still go into the table afterwards.
+void tst_KDSRecord::schemaGrowthReachesEveryRecord()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    const KDSRecord row = addNode(nodes, QStringLiteral("row"));
+    const KDSRecord taken = addNode(nodes, QStringLiteral("taken"));
+    nodes.remove(taken);
+    KDSRecord made = nodes.newRecord();
+    made.setValue(QStringLiteral("Name"), QStringLiteral("made"));
+    KDSTable info = row.field(QStringLiteral("PrjInfo")).asTable();
+    KDSRecord nestedRow = info.newRecord();
+    info.append(nestedRow);
+    const KDSRecord nestedMade = info.newRecord();
+
+    const int count = row.fieldCount();
+    nodes.schema().addField(QStringLiteral("Added"), dtString);
+    info.schema().addField(QStringLiteral("AddedToo"), dtInteger);
+    for (KDSRecord record : {row, taken, made}) {
+        QCOMPARE(record.fieldCount(), count + 1);
+        QVERIFY(record.isNull(QStringLiteral("Added")));
+        record.setValue(QStringLiteral("Added"), record.asString(QStringLiteral("Name")));
+    }
+    for (KDSRecord record : {nestedRow, nestedMade}) {
+        QCOMPARE(record.fieldCount(), 4);
+        record.setValue(QStringLiteral("AddedToo"), 7);
+    }
+
+    nodes.append(taken);
+    nodes.append(made);
+    info.append(nestedMade);
+    QCOMPARE(nodes.recordCount(), 3);
+    for (int i = 0; i < nodes.recordCount(); ++i)
+        QCOMPARE(nodes.record(i).asString(QStringLiteral("Added")), nodes.record(i).asString(QStringLiteral("Name")));
+    QCOMPARE(info.record(1).asInteger(QStringLiteral("AddedToo")), 7);
+    // a copy takes the grown schema and the grown rows
+    const KDSTable copied = table(model.clone(), QStringLiteral("BidNode"));
+    QCOMPARE(copied.record(2).asString(QStringLiteral("Added")), QStringLiteral("made"));
+    QCOMPARE(copied.record(0).field(QStringLiteral("PrjInfo")).asTable().record(1).asInteger(QStringLiteral("AddedToo")), 7);
+}
+
+// A row has its table's schema itself, not a copy of it: a table refuses a record made by another
+// table, also one of a copy with the same fields, and a record that is a row elsewhere, and changes
+// nothing.
+void tst_KDSRecord::tablesTakeOnlyRecordsOfTheirSchema()
+{
+    KDSModel model = bidModel();
+    KDSTable nodes = table(model, QStringLiteral("BidNode"));
+    const KDSRecord row = addNode(nodes, QStringLiteral("row"));
+    const KDSModel copy = model.clone();
+    KDSTable copiedNodes = table(copy, QStringLiteral("BidNode"));
+    const KDSTable periods = table(model, QStringLiteral("JL_Period"));
+    const quint64 stamp = model.changeStamp();
+
+    const auto refused = [&](KDSTable into, const KDSRecord &record, const QString &message) {
+        const int rows = into.recordCount();
+        try {
+            into.append(record);
+            QFAIL("the record was taken");
+        } catch (const KDSException &e) {
+            QVERIFY2(e.getMessage().contains(message), qPrintable(e.getMessage()));
+        }
+        QCOMPARE(into.recordCount(), rows);
+    };
+    refused(nodes, copiedNodes.newRecord(), QStringLiteral("was not made by table"));
+    refused(periods, nodes.newRecord(), QStringLiteral("was not made by table"));
+    refused(copiedNodes, row, QStringLiteral("already belongs to table"));
+    refused(nodes, row, QStringLiteral("already belongs to table"));
+    QCOMPARE(row.table(), nodes);
+    QCOMPARE(row.recNo(), 0);
+    QCOMPARE(model.changeStamp(), stamp);
+    QCOMPARE(copiedNodes.recordCount(), 1);
 }

@@ -89,9 +89,9 @@ RecordPtr RecordData::create(const SchemaPtr &schema, int cellCount)
     static_assert(sizeof(RecordData) % alignof(CellPayload) == 0, "the cells follow the record");
     // the cell array must end where the record does, or the cells would start inside the record's
     // padding, off their alignment (a 4-byte member after the order label once put them at 44)
-    static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 40, "a record is 40 bytes before its cells");
+    static_assert(sizeof(void *) != 8 || sizeof(RecordData) == 32, "a record is 32 bytes before its cells");
     void *block = ::operator new(sizeof(RecordData) + CellArray::roomBytes(room));
-    RecordPtr record(new (block) RecordData(schema, static_cast<unsigned>(room)));
+    RecordPtr record(new (block) RecordData(*schema, static_cast<unsigned>(room)));
     // the cell array finds its room right after itself: it must end where the record does
     Q_ASSERT(reinterpret_cast<unsigned char *>(&record->cells + 1) == static_cast<unsigned char *>(block) + sizeof(RecordData));
     record->cells.resize(static_cast<size_t>(qMax(0, cellCount)));
@@ -103,21 +103,61 @@ void destroyRecord(RecordCount *record) noexcept
     delete static_cast<RecordData *>(record);
 }
 
+namespace {
+
+void releaseSchema(TableSchemaData *schema)
+{
+    if (!schema->ref.deref())
+        delete schema;
+}
+
+} // namespace
+
+// a new record is detached: it holds its schema itself until a table takes it
+RecordData::RecordData(TableSchemaData &schema, unsigned room)
+    : m_owner(reinterpret_cast<quintptr>(&schema) | c_ownSchema), cells(room)
+{
+    static_assert(alignof(TableSchemaData) > c_ownSchema && alignof(TableData) > c_ownSchema,
+                  "the low bit of a table's or schema's address is free for the tag");
+    schema.ref.ref();
+}
+
 RecordData::~RecordData()
 {
     cells.forEachNested([this](size_t, TableData *nested) {
         if (nested->ownerRecord() == this)
             nested->setOwnerRecord(nullptr, nested->ownerFieldIndex);
     });
+    // the cells, which go after this, do not read the schema
+    if (m_owner & c_ownSchema)
+        releaseSchema(schema());
+}
+
+void RecordData::attach(TableData &table)
+{
+    Q_ASSERT(!this->table() && schema() == table.schema.data());
+    TableSchemaData *const own = schema();
+    m_owner = reinterpret_cast<quintptr>(&table);
+    releaseSchema(own); // the table holds it too
+}
+
+void RecordData::detach()
+{
+    TableData *const owner = table();
+    if (!owner)
+        return;
+    TableSchemaData *const own = owner->schema.data();
+    own->ref.ref();
+    m_owner = reinterpret_cast<quintptr>(own) | c_ownSchema;
 }
 
 FieldCell RecordData::cellForWrite(int index)
 {
     // the schema may have grown since the record was made
     if (index >= static_cast<int>(cells.size()))
-        cells.resize(static_cast<size_t>(schema->fields.size()));
-    if (table)
-        table->noteFieldWritten(index);
+        cells.resize(static_cast<size_t>(schema()->fields.size()));
+    if (TableData *const owner = table())
+        owner->noteFieldWritten(index);
     return cells[static_cast<size_t>(index)];
 }
 
@@ -125,7 +165,7 @@ TablePtr RecordData::nestedTable(int index)
 {
     FieldCell cell = cellForWrite(index);
     if (!cell.nested()) {
-        const auto &field = schema->fields.at(index);
+        const auto &field = schema()->fields.at(index);
         if (!field->nested)
             field->nested = SchemaPtr(new TableSchemaData);
         TablePtr made = TableData::create(field->nested);
@@ -138,11 +178,13 @@ TablePtr RecordData::nestedTable(int index)
 
 ModelData *RecordData::model() const
 {
-    return table ? table->model() : nullptr;
+    const TableData *const owner = table();
+    return owner ? owner->model() : nullptr;
 }
 
 int RecordData::recNo() const
 {
+    const TableData *const table = this->table();
     if (!table)
         return -1;
     const auto &rows = table->rows;
@@ -171,7 +213,7 @@ void RecordData::changeId(int newId)
         newId = -1;
     if (newId == id)
         return;
-    if (table) {
+    if (TableData *const table = this->table()) {
         if (newId < 1)
             throw KDSException(QStringLiteral("the id of a record in table \"%1\" cannot be cleared").arg(table->fullName()));
         if (table->byId.contains(newId))
@@ -182,8 +224,8 @@ void RecordData::changeId(int newId)
         id = newId;
         table->noteIdsInUse(*this);
         scope.idChanged(*this, oldId);
-        if (schema->primaryKeyIndex >= 0)
-            scope.fieldChanged(*this, schema->primaryKeyIndex);
+        if (table->schema->primaryKeyIndex >= 0)
+            scope.fieldChanged(*this, table->schema->primaryKeyIndex);
         scope.finish();
         return;
     }
@@ -286,8 +328,8 @@ static_assert(sizeof(void *) != 8 || sizeof(TableData) == 104, "a table is 104 b
 TableData::~TableData()
 {
     for (const auto &row : qAsConst(rows)) {
-        if (row->table == this)
-            row->table = nullptr;
+        if (row->table() == this)
+            row->detach();
     }
     delete m_lookupIndexes.load(std::memory_order_acquire);
 }
@@ -352,9 +394,9 @@ void TableData::insertRow(int position, const RecordPtr &record)
 {
     if (!record)
         throw KDSException(QStringLiteral("a null record cannot be added to table \"%1\"").arg(fullName()));
-    if (record->table)
-        throw KDSException(QStringLiteral("the record already belongs to table \"%1\"").arg(record->table->fullName()));
-    if (record->schema != schema)
+    if (const TableData *const owner = record->table())
+        throw KDSException(QStringLiteral("the record already belongs to table \"%1\"").arg(owner->fullName()));
+    if (record->schema() != schema.data())
         throw KDSException(QStringLiteral("the record was not made by table \"%1\"").arg(fullName()));
     if (position < 0 || position > rows.size())
         throw KDSException(QStringLiteral("position %1 is outside table \"%2\"").arg(QString::number(position), fullName()));
@@ -373,7 +415,7 @@ void TableData::insertRow(int position, const RecordPtr &record)
         byId.remove(record->id);
         throw;
     }
-    record->table = this;
+    record->attach(*this);
     record->positionHint = position;
     noteRowInserted(position);
     noteIdsInUse(*record);
@@ -388,7 +430,7 @@ RecordPtr TableData::takeRow(int position)
     ChangeScope scope(model());
     RecordPtr record = rows.takeAt(position);
     byId.remove(record->id);
-    record->table = nullptr;
+    record->detach();
     record->positionHint = -1;
     noteRowRemoved(*record, position);
     scope.removed(*this, record, position);
@@ -437,7 +479,7 @@ void TableData::reorderRows(const QVector<RecordPtr> &newOrder)
     QSet<const RecordData *> seen;
     seen.reserve(newOrder.size());
     for (const auto &row : newOrder) {
-        if (!row || row->table != this || seen.contains(row.data()))
+        if (!row || row->table() != this || seen.contains(row.data()))
             throw KDSException(QStringLiteral("a new order of table \"%1\" must hold every row once").arg(fullName()));
         seen.insert(row.data());
     }
@@ -459,7 +501,7 @@ void TableData::clearRows()
     const QVector<RecordPtr> before = rows;
     dropIndexes();
     for (const auto &row : qAsConst(rows)) {
-        row->table = nullptr;
+        row->detach();
         row->positionHint = -1;
     }
     rows.clear();
@@ -507,7 +549,7 @@ RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema)
             continue;
         }
         to.setContent(from.data(), from.expr());
-        const auto &nestedSchema = schema == source.schema ? nested->schema
+        const auto &nestedSchema = schema.data() == source.schema() ? nested->schema
                                                            : schema->fields.at(static_cast<int>(i))->nested;
         auto table = cloneTable(*nested, nestedSchema);
         table->setOwnerRecord(copy.data(), static_cast<int>(i));
@@ -528,7 +570,7 @@ TablePtr cloneTable(const TableData &source, const SchemaPtr &schema)
     copy->byId.reserve(source.rows.size());
     for (const auto &row : source.rows) {
         auto r = cloneRecord(*row, schema);
-        r->table = copy.data();
+        r->attach(*copy);
         copy->byId.insert(r->id, r.data());
         copy->rows.append(r);
     }

@@ -8,8 +8,8 @@
 //
 // Handles hold a QSharedPointer to a model or a database; records, tables and schemas carry their own
 // count instead (RecordPtr in KDSRecordPtr.h, TablePtr in KDSTablePtr.h, SchemaPtr), so that none
-// needs a control block beside it, a record holds its schema in one pointer, and a handle can be made
-// from the bare record or table. Owners hold their children
+// needs a control block beside it, a record holds its schema without one (in the word that names its
+// table, see RecordData), and a handle can be made from the bare record or table. Owners hold their children
 // strongly and children point back with raw pointers, which the owner
 // clears when it dies or lets a child go, so a handle that outlives its owner sees a detached object
 // instead of a dangling one. Nothing here is global: different models may be used on different
@@ -113,11 +113,30 @@ struct RecordData : RecordCount
     /// A new reference to this record (a handle, a journal entry), made from the bare record.
     RecordPtr handle() const { return RecordPtr(const_cast<RecordData *>(this)); }
 
-    // in this order the members fill the record without a gap: 40 bytes before the cells, the cell
+    /// The owning table, null while detached.
+    TableData *table() const
+    {
+        return m_owner & c_ownSchema ? nullptr : reinterpret_cast<TableData *>(m_owner);
+    }
+    /// The record's schema: its table's while it is a row (insertRow takes only records of the
+    /// table's schema, and a table keeps its schema for life), its own while detached.
+    TableSchemaData *schema() const;
+    /// Makes the record a row of the table, whose schema it has; its own schema reference goes, the
+    /// table's holds the schema now.
+    void attach(TableData &table);
+    /// Lets the record go from its table: it takes a reference to the table's schema of its own, so
+    /// that it keeps its schema after the table is gone.
+    void detach();
+
+    // in this order the members fill the record without a gap: 32 bytes before the cells, the cell
     // array (4 bytes) ending where the record does, so that the room after it is 8-aligned
     int id = -1;                 // an id below 1 is unset: the table gives one on insertion
-    TableData *table = nullptr;  // owning table, null while detached
-    SchemaPtr schema;
+private:
+    // The owning table, or while detached the schema with the low bit set (both are 8-aligned): a
+    // row reads its schema from its table, so that the two cost the record one word.
+    static constexpr quintptr c_ownSchema = 1;
+    quintptr m_owner = 0;
+public:
     int tag = 0;
     mutable int positionHint = -1;
     quint32 orderLabel = 0;      // rises along the table while it keeps lookup indexes (core/KDSTableIndex_p.h)
@@ -140,7 +159,7 @@ struct RecordData : RecordCount
 
 private:
     // only create makes records: the block must hold the room for the cells
-    RecordData(const SchemaPtr &s, unsigned room) : schema(s), cells(room) {}
+    RecordData(TableSchemaData &schema, unsigned room);
 };
 
 struct TableData : TableCount
@@ -244,6 +263,13 @@ private:
     // only create makes tables: a table lives by its count, so it never sits on the stack
     explicit TableData(const SchemaPtr &s) : schema(s) {}
 };
+
+inline TableSchemaData *RecordData::schema() const
+{
+    if (m_owner & c_ownSchema)
+        return reinterpret_cast<TableSchemaData *>(m_owner & ~c_ownSchema);
+    return reinterpret_cast<const TableData *>(m_owner)->schema.data();
+}
 
 struct DatabaseData : QEnableSharedFromThis<DatabaseData>
 {

@@ -13,12 +13,12 @@ namespace {
 
 const FieldSchemaData &fieldSchema(const RecordData &record, int index)
 {
-    return *record.schema->fields.at(index);
+    return *record.schema()->fields.at(index);
 }
 
 bool isKey(const RecordData &record, int index)
 {
-    return index == record.schema->primaryKeyIndex;
+    return index == record.schema()->primaryKeyIndex;
 }
 
 // An evaluated expression reads as a value of the field's type, or as null when it does not fit.
@@ -175,7 +175,7 @@ void copyField(RecordData &target, int targetIndex, const RecordData &source, in
     const FieldSchemaData &from = fieldSchema(source, sourceIndex);
     if (isKey(target, targetIndex) || isKey(source, sourceIndex)) {
         const QVariant value = readValue(source, sourceIndex);
-        if (value.isNull() && isKey(target, targetIndex) && target.table)
+        if (value.isNull() && isKey(target, targetIndex) && target.table())
             return; // a record in a table keeps its id rather than lose it to a source without one
         writeValue(target, targetIndex, value);
         return;
@@ -212,14 +212,14 @@ void assignRecord(RecordData &target, const RecordData &source)
 {
     // one scope over every field, so that the sinks see the record after the whole assign
     ChangeScope scope(target.model());
-    const bool sameLayout = target.schema == source.schema;
-    const int count = target.schema->fields.size();
+    const bool sameLayout = target.schema() == source.schema();
+    const int count = target.schema()->fields.size();
     // a record in a table keeps its identity: only a record in no table takes over the source's id
-    const int keptKey = target.table ? target.schema->primaryKeyIndex : -1;
+    const int keptKey = target.table() ? target.schema()->primaryKeyIndex : -1;
     for (int i = 0; i < count; ++i) {
         if (i == keptKey)
             continue;
-        const int from = sameLayout ? i : source.schema->indexOf(target.schema->fields.at(i)->name);
+        const int from = sameLayout ? i : source.schema()->indexOf(target.schema()->fields.at(i)->name);
         if (from >= 0)
             copyField(target, i, source, from);
     }

@@ -104,7 +104,7 @@ QVariant evaluateFieldExpression(const RecordData &record, const QString &text)
     if (!guard.admitted())
         return QVariant();
     try {
-        const QSharedPointer<const CompiledExpr> compiled = ExprCache::compile(*record.schema, text, ExprMode::FieldValue);
+        const QSharedPointer<const CompiledExpr> compiled = ExprCache::compile(*record.schema(), text, ExprMode::FieldValue);
         ExprEvaluator evaluator;
         evaluator.setWorkBudget(guard.workBudget());
         const ExprValue value = evaluator.evaluate(*compiled, record);

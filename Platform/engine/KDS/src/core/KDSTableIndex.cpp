@@ -201,7 +201,7 @@ RowKey keyOf(FieldIndex &index, const RecordData &row)
 {
     RowKey key;
     // the usual cells read without a QVariant, keyed as fromVariant would key them
-    if (index.space == TableIndexes::Values && index.field != row.schema->primaryKeyIndex) {
+    if (index.space == TableIndexes::Values && index.field != row.schema()->primaryKeyIndex) {
         const ConstFieldCell cell = row.cellAt(index.field);
         if (!cell)
             return key; // null: equal to nothing

@@ -20,7 +20,7 @@ ExprValue missing(const CompiledExpr &expr, const ExprNode &node, const QString 
 // gives; any other field while its value is null (kind 6: data null and a null expression).
 bool fieldIsNull(const RecordData &record, int field)
 {
-    const KDSFieldKind kind = record.schema->fields.at(field)->kind;
+    const KDSFieldKind kind = record.schema()->fields.at(field)->kind;
     if (kind == fkExpression || kind == fkTable)
         return dataIsNull(record, field);
     return readValue(record, field).isNull();
@@ -31,7 +31,7 @@ DatabaseData *databaseOf(const TableData *table)
     while (table) {
         if (DatabaseData *database = table->database())
             return database;
-        table = table->ownerRecord() ? table->ownerRecord()->table : nullptr;
+        table = table->ownerRecord() ? table->ownerRecord()->table() : nullptr;
     }
     return nullptr;
 }
@@ -127,7 +127,7 @@ ExprValue ExprEvaluator::evaluate(const CompiledExpr &expr, const RecordData &re
 
 TableData *ExprEvaluator::findTable(const RecordData &near, const QString &name, QString *problem)
 {
-    const DatabaseData *own = databaseOf(near.table);
+    const DatabaseData *own = databaseOf(near.table());
     const ModelData *model = near.model();
     const void *scope = own ? static_cast<const void *>(own) : static_cast<const void *>(model);
     if (!scope)
@@ -149,7 +149,7 @@ bool ExprEvaluator::resolvePath(const ExprNode &node, const RecordData &record, 
     const RecordData *current = &record;
     int index = node.field;
     for (const QString &name : node.names) {
-        const FieldSchemaData &link = *current->schema->fields.at(index);
+        const FieldSchemaData &link = *current->schema()->fields.at(index);
         if (link.masterTable.isEmpty()) {
             missing(expr, node, QStringLiteral("the field \"%1\" references no table").arg(link.name));
             return false;
@@ -169,7 +169,7 @@ bool ExprEvaluator::resolvePath(const ExprNode &node, const RecordData &record, 
         const RecordData *next = table->byId.value(qRound(id), nullptr);
         if (!next)
             return false;
-        index = next->schema->indexOf(name);
+        index = next->schema()->indexOf(name);
         if (index < 0) {
             missing(expr, node, QStringLiteral("unknown field \"%1\" in table \"%2\"").arg(name, table->fullName()));
             return false;
@@ -200,7 +200,7 @@ ExprValue ExprEvaluator::aggregate(const ExprNode &node, const RecordData &recor
     if (node.field >= 0) {
         const ConstFieldCell cell = record.cellAt(node.field);
         table = cell ? cell.nested().data() : nullptr;
-        schema = table ? table->schema.data() : record.schema->fields.at(node.field)->nested.data();
+        schema = table ? table->schema.data() : record.schema()->fields.at(node.field)->nested.data();
     } else {
         QString problem;
         table = findTable(record, node.names.at(0), &problem);

@@ -559,7 +559,7 @@ private:
 
     void readCell(RecordData &record, int index, const QJsonValue &value, TextInterner::FieldTrial *trials)
     {
-        const FieldSchemaData &field = *record.schema->fields.at(index);
+        const FieldSchemaData &field = *record.schema()->fields.at(index);
         if (value.isNull())
             return;
         if (field.kind == fkTable) {

@@ -21,7 +21,7 @@ void putRow(TableData &table, const RecordPtr &record, int position)
 {
     table.rows.insert(position, record);
     table.byId.insert(record->id, record.data());
-    record->table = &table;
+    record->attach(table);
     record->positionHint = position;
     table.noteRowInserted(position);
 }
@@ -30,7 +30,7 @@ void takeRowAt(TableData &table, int position)
 {
     const RecordPtr record = table.rows.takeAt(position);
     table.byId.remove(record->id);
-    record->table = nullptr;
+    record->detach();
     record->positionHint = -1;
     table.noteRowRemoved(*record, position);
 }
@@ -39,7 +39,7 @@ void takeRowAt(TableData &table, int position)
 // paused, or the load state on) may have put it elsewhere or given its id to another row meanwhile.
 bool canPutBack(const TableData &table, const RecordData &record)
 {
-    return !record.table && record.id >= 1 && !table.byId.contains(record.id);
+    return !record.table() && record.id >= 1 && !table.byId.contains(record.id);
 }
 
 // The row's place, trying the place the entry remembers before searching.
@@ -52,7 +52,7 @@ int positionOf(const TableData &table, const RecordData &record, int guess)
 
 void owe(QVector<SinkNotification> *owed, const RecordPtr &record, int index)
 {
-    if (owed && record->table && record->table->sinks)
+    if (owed && record->table() && record->table()->sinks)
         owed->append(SinkNotification{record, index});
 }
 
@@ -68,21 +68,21 @@ void revertId(JournalEntry &e, QVector<SinkNotification> *owed)
 {
     RecordData &record = *e.record;
     const int other = e.a;
-    if (TableData *table = record.table) {
+    if (TableData *table = record.table()) {
         if (other < 1 || table->byId.value(other, &record) != &record)
             return; // the id went to another row meanwhile
         table->byId.rekey(record.id, other, &record);
     }
     e.a = record.id;
     record.id = other;
-    if (record.schema->primaryKeyIndex >= 0)
-        owe(owed, e.record, record.schema->primaryKeyIndex);
+    if (record.schema()->primaryKeyIndex >= 0)
+        owe(owed, e.record, record.schema()->primaryKeyIndex);
 }
 
 void revertInsert(JournalEntry &e)
 {
     TableData &table = *e.table;
-    if (e.record->table == &table) {
+    if (e.record->table() == &table) {
         e.a = positionOf(table, *e.record, e.a);
         takeRowAt(table, e.a);
     }
@@ -103,7 +103,7 @@ void revertRemove(JournalEntry &e, QVector<SinkNotification> *owed)
 void revertMove(JournalEntry &e)
 {
     TableData &table = *e.table;
-    if (e.record->table == &table) {
+    if (e.record->table() == &table) {
         const int target = qBound(0, e.a, table.rows.size() - 1);
         table.shiftRow(positionOf(table, *e.record, e.b), target);
         e.record->positionHint = target;
@@ -119,7 +119,7 @@ void revertReorder(JournalEntry &e)
     const QVector<RecordPtr> current = table.rows;
     bool sameRows = e.rows.size() == current.size();
     for (int i = 0; sameRows && i < e.rows.size(); ++i)
-        sameRows = e.rows.at(i)->table == &table;
+        sameRows = e.rows.at(i)->table() == &table;
     if (sameRows) {
         table.rows = e.rows;
     } else {
@@ -127,7 +127,7 @@ void revertReorder(JournalEntry &e)
         QVector<RecordPtr> order;
         QSet<const RecordData *> placed;
         for (const auto &row : qAsConst(e.rows)) {
-            if (row->table == &table) {
+            if (row->table() == &table) {
                 order.append(row);
                 placed.insert(row.data());
             }
@@ -152,7 +152,7 @@ void revertClear(JournalEntry &e, QVector<SinkNotification> *owed)
         if (!canPutBack(table, *row) || taken.contains(row->id))
             continue;
         taken.insert(row->id);
-        row->table = &table;
+        row->attach(table);
         row->positionHint = back.size();
         back.append(row);
     }
@@ -173,7 +173,7 @@ void revertRestore(JournalEntry &e)
     QVector<RecordPtr> taken;
     bool allRows = e.rows.size() == table.rows.size();
     for (int i = 0; allRows && i < e.rows.size(); ++i)
-        allRows = e.rows.at(i)->table == &table;
+        allRows = e.rows.at(i)->table() == &table;
     if (allRows) {
         taken = table.rows;
         table.rows.clear();
@@ -194,7 +194,7 @@ void revertRestore(JournalEntry &e)
         table.rows = remaining;
     }
     for (const auto &row : qAsConst(taken)) {
-        row->table = nullptr;
+        row->detach();
         row->positionHint = -1;
     }
     e.rows = taken;
@@ -205,7 +205,7 @@ void revert(JournalEntry &e, QVector<SinkNotification> *owed)
 {
     // a revert is a change like any other: it moves the stamps, also where it finds nothing to put back
     if (e.kind == JournalEntry::Cell || e.kind == JournalEntry::Id)
-        stampField(*e.record, e.kind == JournalEntry::Cell ? e.a : e.record->schema->primaryKeyIndex, e.record->model());
+        stampField(*e.record, e.kind == JournalEntry::Cell ? e.a : e.record->schema()->primaryKeyIndex, e.record->model());
     else
         stampRows(*e.table, e.table->model());
     switch (e.kind) {
@@ -354,7 +354,7 @@ void ChangeScope::fileRows(JournalEntry::Kind kind, TableData &table, const QVec
 
 void ChangeScope::oweField(RecordData &record, int index)
 {
-    if (record.table->sinks->watchesField(index))
+    if (record.table()->sinks->watchesField(index))
         owe(record, index);
 }
 

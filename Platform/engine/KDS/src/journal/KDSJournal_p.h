@@ -65,7 +65,7 @@ inline void stampRows(TableData &table, ModelData *model)
 /// As stampRows, for a write of field index (-1: none of the table's fields) of the record.
 inline void stampField(RecordData &record, int index, ModelData *model)
 {
-    TableData *table = record.table;
+    TableData *table = record.table();
     if (table && index >= 0) {
         if (index >= table->fieldStamps.size())
             table->fieldStamps.resize(index + 1);
@@ -131,7 +131,7 @@ public:
     /// Call after the id of record (which is in a table) changed from oldId.
     void idChanged(RecordData &record, int oldId)
     {
-        stampField(record, record.schema->primaryKeyIndex, m_model);
+        stampField(record, record.schema()->primaryKeyIndex, m_model);
         if (m_journal)
             fileId(record, oldId);
     }
@@ -168,7 +168,7 @@ public:
     /// Owes the field sinks of field index of record a call (after a change of its content).
     void fieldChanged(RecordData &record, int index)
     {
-        if (m_journal && record.table && record.table->sinks)
+        if (m_journal && record.table() && record.table()->sinks)
             oweField(record, index);
     }
 

@@ -78,7 +78,7 @@ public:
             const QString what = owed.index < 0
                 ? QStringLiteral("an insert into table \"%1\"").arg(table.fullName())
                 : QStringLiteral("field \"%1\" of table \"%2\"")
-                      .arg(owed.record->schema->fields.at(owed.index)->name, table.fullName());
+                      .arg(owed.record->schema()->fields.at(owed.index)->name, table.fullName());
             throw KDSException(QStringLiteral("sinks ran inside each other more than %1 levels deep, at %2")
                                    .arg(QString::number(c_nKDSMaxSinkDepth), what));
         }
@@ -98,10 +98,10 @@ void fireSinks(ModelData &model, const QVector<SinkNotification> &owed)
 {
     ModelJournal &journal = *model.journal;
     for (const SinkNotification &n : owed) {
-        if (!n.record->table)
+        if (!n.record->table())
             continue; // taken out of its table by an earlier sink
         // held, so that a sink that removes the table from its database cannot pull it away under the loop
-        const TablePtr table = n.record->table->handle();
+        const TablePtr table = n.record->table()->handle();
         const SinkList *list = findSinkList(*table, n.index);
         if (!list || list->isEmpty())
             continue;
