@@ -7,6 +7,7 @@
 #include "KDSFieldSchema.h"
 #include "KDSPropTable.h"
 #include "KDSRecordList.h"
+#include "KDSTablePtr.h"
 #include "KDSView.h"
 #include "PRXBidResUtils.h"
 #include "PRXInitSyncFields.h"
@@ -67,9 +68,9 @@ struct CostTypeOrder
     quint64 keys = 0;
 };
 
-TKWObjectMemo<kdsp::TableData, CostTypeOrder> &costTypeOrders()
+TKWObjectMemo<kdsp::TableData, CostTypeOrder, kdsp::TablePtr, kdsp::TableWeakPtr> &costTypeOrders()
 {
-    static TKWObjectMemo<kdsp::TableData, CostTypeOrder> memo;
+    static TKWObjectMemo<kdsp::TableData, CostTypeOrder, kdsp::TablePtr, kdsp::TableWeakPtr> memo;
     return memo;
 }
 
@@ -112,9 +113,9 @@ NodeOrderStamps nodeOrderStamps(const KDSTable &nodes)
     return stamps;
 }
 
-TKWObjectMemo<kdsp::TableData, NodeOrder> &nodeOrders()
+TKWObjectMemo<kdsp::TableData, NodeOrder, kdsp::TablePtr, kdsp::TableWeakPtr> &nodeOrders()
 {
-    static TKWObjectMemo<kdsp::TableData, NodeOrder> memo;
+    static TKWObjectMemo<kdsp::TableData, NodeOrder, kdsp::TablePtr, kdsp::TableWeakPtr> memo;
     return memo;
 }
 
@@ -274,7 +275,7 @@ KDSRecord TKWSyncJobResToBidContext::createBidRes()
 KDSRecord TKWSyncJobResToBidContext::findJobDetail(const KDSTable &details) const
 {
     if (m_indexed)
-        return m_ownRows.value(qMakePair(static_cast<const void *>(details.data().data()), m_jobResource.id()));
+        return m_ownRows.value(qMakePair(details.data().data<const void>(), m_jobResource.id()));
     return details.locate(fieldBidNodeID() + QLatin1Char(';') + fieldResID(), varArrayOf({m_bidNodeId, m_jobResource.id()}), 0);
 }
 
@@ -415,7 +416,7 @@ void TKWSyncJobResToBidContext::useIndex(const QVector<KDSRecord> &ownRows)
         if (!resId.isValid() || resId.isNull())
             continue;
         // the locate this replaces answers the first row of the node with the ResID
-        const auto key = qMakePair(static_cast<const void *>(row.table().data().data()), resId.asInteger());
+        const auto key = qMakePair(row.table().data().data<const void>(), resId.asInteger());
         if (!m_ownRows.contains(key))
             m_ownRows.insert(key, row);
     }
@@ -423,7 +424,7 @@ void TKWSyncJobResToBidContext::useIndex(const QVector<KDSRecord> &ownRows)
 
 void TKWSyncJobResToBidContext::touch(const KDSTable &details)
 {
-    const void *key = details.data().data();
+    const void *key = details.data().data<const void>();
     if (m_touchedSet.contains(key))
         return;
     m_touchedSet.insert(key);

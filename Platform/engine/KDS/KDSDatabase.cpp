@@ -48,13 +48,13 @@ KDSTable KDSDatabase::addTable(const KDSTableSchema &schema, const QString &name
         throw KDSException(QStringLiteral("the table \"%1\" needs a schema").arg(name));
     if (name.trimmed().isEmpty() || name.contains(QLatin1Char(':')) || nameSpace.contains(QLatin1Char(':')))
         throw KDSException(QStringLiteral("\"%1\" is no valid table name").arg(name));
-    auto table = QSharedPointer<kdsp::TableData>::create(schema.data());
+    const kdsp::TablePtr table = kdsp::TableData::create(schema.data());
     table->nameSpace = nameSpace;
     table->name = name;
     table->kind = kind;
     if (!findTable(table->fullName()).isNull())
         throw KDSException(QStringLiteral("the database \"%1\" already holds a table \"%2\"").arg(d->name, table->fullName()));
-    table->database = d.data();
+    table->setDatabase(d.data());
     d->tables.append(table);
     return KDSTable(table);
 }
@@ -65,7 +65,7 @@ void KDSDatabase::removeTable(const QString &fullName)
         return;
     for (int i = 0; i < d->tables.size(); ++i) {
         if (d->tables.at(i)->fullName().compare(fullName, Qt::CaseInsensitive) == 0) {
-            d->tables.at(i)->database = nullptr;
+            d->tables.at(i)->setDatabase(nullptr);
             d->tables.remove(i);
             return;
         }

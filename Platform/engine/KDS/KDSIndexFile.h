@@ -1,13 +1,11 @@
 #pragma once
 
 #include "KDSRecordList.h"
+#include "KDSTablePtr.h"
 #include "kds_export.h"
 
-#include <QSharedPointer>
 #include <QString>
 #include <QVariant>
-
-namespace kdsp { struct TableData; }
 
 /// An index of a table on one field: the records holding a value, in table order, equal as a
 /// locate compares (the "=" of the expression language; null equals nothing). The table keeps its
@@ -17,13 +15,13 @@ class KDS_EXPORT KDSIndexFile
 {
 public:
     KDSIndexFile() = default;
-    KDSIndexFile(const QSharedPointer<kdsp::TableData> &table, int fieldIndex) : d(table), m_field(fieldIndex) {}
+    KDSIndexFile(const kdsp::TablePtr &table, int fieldIndex) : d(table), m_field(fieldIndex) {}
 
     bool isNull() const { return !d || m_field < 0; }
     QString fieldName() const;
     KDSRecordList lookup(const QVariant &value) const;
 
 private:
-    QSharedPointer<kdsp::TableData> d;
+    kdsp::TablePtr d;
     int m_field = -1;
 };

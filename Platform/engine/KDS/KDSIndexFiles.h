@@ -7,7 +7,7 @@ class KDS_EXPORT KDSIndexFiles
 {
 public:
     KDSIndexFiles() = default;
-    explicit KDSIndexFiles(const QSharedPointer<kdsp::TableData> &table) : d(table) {}
+    explicit KDSIndexFiles(const kdsp::TablePtr &table) : d(table) {}
 
     int count() const;
     KDSIndexFile item(int index) const;
@@ -15,5 +15,5 @@ public:
     KDSIndexFile find(const QString &fieldName) const;
 
 private:
-    QSharedPointer<kdsp::TableData> d;
+    kdsp::TablePtr d;
 };

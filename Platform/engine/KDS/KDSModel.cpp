@@ -102,7 +102,7 @@ KDSModel KDSModel::clone() const
         db->name = database->name;
         for (const auto &table : qAsConst(database->tables)) {
             auto t = kdsp::cloneTable(*table, table->schema->clone());
-            t->database = db.data();
+            t->setDatabase(db.data());
             db->tables.append(t);
         }
         copy->databases.append(db);

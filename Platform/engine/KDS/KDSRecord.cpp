@@ -63,7 +63,7 @@ void KDSRecord::setID(int id)
 
 KDSTable KDSRecord::table() const
 {
-    return d && d->table() ? KDSTable(d->table()->sharedFromThis()) : KDSTable();
+    return d && d->table() ? KDSTable(d->table()->handle()) : KDSTable();
 }
 
 KDSModel KDSRecord::model() const

@@ -14,7 +14,7 @@
 
 namespace {
 
-kdsp::TableData &checked(const QSharedPointer<kdsp::TableData> &d)
+kdsp::TableData &checked(const kdsp::TablePtr &d)
 {
     if (!d)
         throw KDSException(QStringLiteral("operation on a null table"));
@@ -38,7 +38,7 @@ KDSModel KDSTable::model() const
 
 KDSDatabase KDSTable::database() const
 {
-    return d && d->database ? KDSDatabase(d->database->sharedFromThis()) : KDSDatabase();
+    return d && d->database() ? KDSDatabase(d->database()->sharedFromThis()) : KDSDatabase();
 }
 
 KDSTableSchema KDSTable::schema() const
@@ -48,9 +48,9 @@ KDSTableSchema KDSTable::schema() const
 
 KDSField KDSTable::ownerField() const
 {
-    if (!d || !d->ownerRecord)
+    if (!d || !d->ownerRecord())
         return KDSField();
-    return KDSField(d->ownerRecord->handle(), d->ownerFieldIndex);
+    return KDSField(d->ownerRecord()->handle(), d->ownerFieldIndex);
 }
 
 int KDSTable::recordCount() const

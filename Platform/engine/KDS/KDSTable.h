@@ -1,12 +1,10 @@
 #pragma once
 
+#include "KDSTablePtr.h"
 #include "KDSTableSchema.h"
 #include "kds_export.h"
 
-#include <QSharedPointer>
 #include <QString>
-
-namespace kdsp { struct TableData; }
 class KDSDatabase;
 class KDSField;
 class KDSIndexFiles;
@@ -22,7 +20,7 @@ class KDS_EXPORT KDSTable
 {
 public:
     KDSTable() = default;
-    explicit KDSTable(const QSharedPointer<kdsp::TableData> &data) : d(data) {}
+    explicit KDSTable(const kdsp::TablePtr &data) : d(data) {}
 
     bool isNull() const { return !d; }
     bool isValid() const { return !isNull(); }
@@ -104,8 +102,8 @@ public:
 
     bool operator==(const KDSTable &other) const { return d == other.d; }
     bool operator!=(const KDSTable &other) const { return d != other.d; }
-    QSharedPointer<kdsp::TableData> data() const { return d; }
+    kdsp::TablePtr data() const { return d; }
 
 private:
-    QSharedPointer<kdsp::TableData> d;
+    kdsp::TablePtr d;
 };

@@ -10,7 +10,7 @@ namespace kdsp {
 
 struct ViewData
 {
-    QSharedPointer<TableData> table;
+    TablePtr table;
     QString filter;
     KDSRecordFilterEvent *accept = nullptr;
     bool isStatic = false;

@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace kdsp {
@@ -123,8 +125,8 @@ RecordData::RecordData(TableSchemaData &schema, unsigned room)
 RecordData::~RecordData()
 {
     cells.forEachNested([this](size_t, TableData *nested) {
-        if (nested->ownerRecord == this)
-            nested->ownerRecord = nullptr;
+        if (nested->ownerRecord() == this)
+            nested->setOwnerRecord(nullptr, nested->ownerFieldIndex);
     });
     // the cells, which go after this, do not read the schema
     if (m_owner & c_ownSchema)
@@ -159,17 +161,16 @@ FieldCell RecordData::cellForWrite(int index)
     return cells[static_cast<size_t>(index)];
 }
 
-QSharedPointer<TableData> RecordData::nestedTable(int index)
+TablePtr RecordData::nestedTable(int index)
 {
     FieldCell cell = cellForWrite(index);
     if (!cell.nested()) {
         const auto &field = schema()->fields.at(index);
         if (!field->nested)
             field->nested = SchemaPtr(new TableSchemaData);
-        auto made = QSharedPointer<TableData>::create(field->nested);
+        TablePtr made = TableData::create(field->nested);
         made->name = field->name;
-        made->ownerRecord = this;
-        made->ownerFieldIndex = index;
+        made->setOwnerRecord(this, index);
         cell.setNested(std::move(made));
     }
     return cell.nested();
@@ -233,6 +234,97 @@ void RecordData::changeId(int newId)
 
 // ---- tables -------------------------------------------------------------------------------------
 
+struct TableWatch
+{
+    TableCount *table = nullptr; // guarded by TableWatches::mutex; null once the table went
+};
+
+namespace {
+
+// The tables that a TableWeakPtr watches, by address. A table's end clears its watch under the lock
+// before the table is freed, so a weak reference that raises the count under the lock never touches
+// a freed table; tables nobody watches never take the lock. Never freed: a table held by a static
+// may go after every other static.
+struct TableWatches
+{
+    std::mutex mutex;
+    std::unordered_map<const TableCount *, std::shared_ptr<TableWatch>> byTable;
+};
+
+TableWatches &tableWatches()
+{
+    static TableWatches *const watches = new TableWatches;
+    return *watches;
+}
+
+} // namespace
+
+void destroyTable(TableCount *count) noexcept
+{
+    auto *const table = static_cast<TableData *>(count);
+    if (table->watched.load(std::memory_order_relaxed)) {
+        TableWatches &watches = tableWatches();
+        const std::lock_guard<std::mutex> lock(watches.mutex);
+        const auto it = watches.byTable.find(count);
+        if (it != watches.byTable.end()) {
+            it->second->table = nullptr;
+            watches.byTable.erase(it);
+        }
+    }
+    delete table;
+}
+
+TableWeakPtr::TableWeakPtr() noexcept = default;
+TableWeakPtr::TableWeakPtr(const TableWeakPtr &other) noexcept = default;
+TableWeakPtr::TableWeakPtr(TableWeakPtr &&other) noexcept = default;
+TableWeakPtr &TableWeakPtr::operator=(const TableWeakPtr &other) noexcept = default;
+TableWeakPtr &TableWeakPtr::operator=(TableWeakPtr &&other) noexcept = default;
+TableWeakPtr::~TableWeakPtr() = default;
+
+TableWeakPtr::TableWeakPtr(const TablePtr &table)
+{
+    if (!table)
+        return;
+    TableWatches &watches = tableWatches();
+    const std::lock_guard<std::mutex> lock(watches.mutex);
+    std::shared_ptr<TableWatch> &watch = watches.byTable[table.m_d];
+    if (!watch) {
+        watch = std::make_shared<TableWatch>();
+        watch->table = table.m_d;
+        table->watched.store(true, std::memory_order_relaxed);
+    }
+    m_watch = watch;
+}
+
+TablePtr TableWeakPtr::toStrongRef() const
+{
+    if (!m_watch)
+        return TablePtr();
+    const std::lock_guard<std::mutex> lock(tableWatches().mutex);
+    TableCount *const table = m_watch->table;
+    if (!table)
+        return TablePtr();
+    // the last reference may be going on another thread: a count that reached 0 stays there
+    for (int count = table->ref.loadAcquire(); count > 0; count = table->ref.loadAcquire()) {
+        if (table->ref.testAndSetOrdered(count, count + 1))
+            return TablePtr(table, TablePtr::Adopt());
+    }
+    return TablePtr();
+}
+
+bool TableWeakPtr::isNull() const
+{
+    if (!m_watch)
+        return true;
+    const std::lock_guard<std::mutex> lock(tableWatches().mutex);
+    return m_watch->table == nullptr;
+}
+
+// a nested table of a few rows is mostly this block: what it holds stays within 104 bytes (112 as
+// the allocator rounds it), where a control block, a self reference and an owner pointer of each
+// kind once made it 152 (160)
+static_assert(sizeof(void *) != 8 || sizeof(TableData) == 104, "a table is 104 bytes");
+
 TableData::~TableData()
 {
     for (const auto &row : qAsConst(rows)) {
@@ -263,11 +355,9 @@ QString TableData::fullName() const
 
 ModelData *TableData::model() const
 {
-    if (database)
-        return database->model;
-    if (ownerRecord)
-        return ownerRecord->model();
-    return nullptr;
+    if (ownerFieldIndex < 0)
+        return m_owner.database ? m_owner.database->model : nullptr;
+    return m_owner.record ? m_owner.record->model() : nullptr;
 }
 
 int TableData::allocateId()
@@ -427,8 +517,8 @@ void TableData::clearRows()
 DatabaseData::~DatabaseData()
 {
     for (const auto &table : qAsConst(tables)) {
-        if (table->database == this)
-            table->database = nullptr;
+        if (table->database() == this)
+            table->setDatabase(nullptr);
     }
 }
 
@@ -454,7 +544,7 @@ RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema)
     copy->tag = source.tag;
     for (size_t i = 0; i < source.cells.size(); ++i) {
         const ConstFieldCell from = source.cells[i];
-        const QSharedPointer<TableData> &nested = from.nested();
+        const TablePtr &nested = from.nested();
         FieldCell to = copy->cells[i];
         if (!nested) {
             to.assign(from); // the texts are shared, not copied
@@ -464,16 +554,15 @@ RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema)
         const auto &nestedSchema = schema.data() == source.schema() ? nested->schema
                                                            : schema->fields.at(static_cast<int>(i))->nested;
         auto table = cloneTable(*nested, nestedSchema);
-        table->ownerRecord = copy.data();
-        table->ownerFieldIndex = static_cast<int>(i);
+        table->setOwnerRecord(copy.data(), static_cast<int>(i));
         to.setNested(std::move(table));
     }
     return copy;
 }
 
-QSharedPointer<TableData> cloneTable(const TableData &source, const SchemaPtr &schema)
+TablePtr cloneTable(const TableData &source, const SchemaPtr &schema)
 {
-    auto copy = QSharedPointer<TableData>::create(schema);
+    TablePtr copy = TableData::create(schema);
     copy->nameSpace = source.nameSpace;
     copy->name = source.name;
     copy->kind = source.kind;

@@ -6,15 +6,16 @@
 // the model's journal (journal/KDSJournal_p.h), which keeps it for cancelUpdate and undo and fires the
 // sinks attached to the table.
 //
-// Handles hold a QSharedPointer to one of these; records and schemas carry their own count instead
-// (RecordPtr in KDSRecordPtr.h, SchemaPtr), so that a record needs no control block beside it, holds
-// its schema without one (in the word that names its table, see RecordData), and a handle can be made
-// from the bare record. Owners hold their children
+// Handles hold a QSharedPointer to a model or a database; records, tables and schemas carry their own
+// count instead (RecordPtr in KDSRecordPtr.h, TablePtr in KDSTablePtr.h, SchemaPtr), so that none
+// needs a control block beside it, a record holds its schema without one (in the word that names its
+// table, see RecordData), and a handle can be made from the bare record or table. Owners hold their children
 // strongly and children point back with raw pointers, which the owner
 // clears when it dies or lets a child go, so a handle that outlives its owner sees a detached object
 // instead of a dangling one. Nothing here is global: different models may be used on different
 // threads at once.
 
+#include "KDSTablePtr.h"
 #include "KDSTypes.h"
 #include "core/KDSCellArray_p.h"
 #include "core/KDSIdIndex_p.h"
@@ -150,7 +151,7 @@ public:
     }
     FieldCell cellForWrite(int index);
     /// The nested table of a kind-7 field, made on first use.
-    QSharedPointer<TableData> nestedTable(int index);
+    TablePtr nestedTable(int index);
     ModelData *model() const;
     int recNo() const;
     /// Changes the id; keeps the owning table's index right and refuses a duplicate.
@@ -161,22 +162,41 @@ private:
     RecordData(TableSchemaData &schema, unsigned room);
 };
 
-struct TableData : QEnableSharedFromThis<TableData>
+struct TableData : TableCount
 {
-    explicit TableData(const SchemaPtr &s) : schema(s) {}
+    /// A new table, held by the reference answered.
+    static TablePtr create(const SchemaPtr &schema) { return TablePtr(new TableData(schema)); }
+
     ~TableData();
     TableData(const TableData &) = delete;
     TableData &operator=(const TableData &) = delete;
 
-    DatabaseData *database = nullptr;  // for a table of a database
-    RecordData *ownerRecord = nullptr; // for a nested table
+    /// A new reference to this table (a handle, a journal entry), made from the bare table.
+    TablePtr handle() const { return TablePtr(const_cast<TableData *>(this)); }
+
+    /// The database of a table of a database, the record of a nested table: a table has one owner
+    /// or none (detached), never both, so one word holds it, and the owner field tells which.
+    DatabaseData *database() const { return ownerFieldIndex < 0 ? m_owner.database : nullptr; }
+    RecordData *ownerRecord() const { return ownerFieldIndex >= 0 ? m_owner.record : nullptr; }
+    /// A record that lets its nested table go sets no owner but keeps the field: a nested table stays one.
+    void setDatabase(DatabaseData *owner) { Q_ASSERT(ownerFieldIndex < 0); m_owner.database = owner; }
+    void setOwnerRecord(RecordData *owner, int field) { ownerFieldIndex = field; m_owner.record = owner; }
+
+    // in this order the members leave one gap of 4 bytes (after ownerFieldIndex), which the watch
+    // flag takes: kind fills the word the count begins
+    int kind = 0;
+    union Owner {
+        DatabaseData *database; // while ownerFieldIndex < 0
+        RecordData *record;     // while ownerFieldIndex >= 0
+    } m_owner{nullptr};         // read and set through the four functions above
     SchemaPtr schema;
     QString nameSpace;
     QString name;
-    int kind = 0;
     int tag = 0;
     int localNextId = 1;
-    int ownerFieldIndex = -1;           // for a nested table
+    int ownerFieldIndex = -1;           // for a nested table: the field of its record that holds it
+    /// Set once a TableWeakPtr watches the table: its end then tells the watch (core/KDSData.cpp).
+    std::atomic<bool> watched{false};
     QVector<RecordPtr> rows;
     IdIndex byId{&rows};
     std::unique_ptr<TableSinks, JournalPartDeleter> sinks; // null until a sink is attached
@@ -194,10 +214,6 @@ struct TableData : QEnableSharedFromThis<TableData>
     /// rows, fieldStamps[i] by every write of field i in any row. Never by a read.
     quint64 rowsStamp = 0;
     QVector<quint64> fieldStamps; // one pointer while no field was written: most nested tables
-    /// The reference of the one record cell that holds this nested table in place (FieldCell's
-    /// Nested kind): the cell keeps only the address, which spares every nested table a block.
-    QSharedPointer<TableData> heldByCell;
-
 
     QString fullName() const;
     ModelData *model() const;
@@ -242,6 +258,10 @@ struct TableData : QEnableSharedFromThis<TableData>
         if (TableIndexes *indexes = m_lookupIndexes.load(std::memory_order_acquire))
             indexes->dropField(field);
     }
+
+private:
+    // only create makes tables: a table lives by its count, so it never sits on the stack
+    explicit TableData(const SchemaPtr &s) : schema(s) {}
 };
 
 inline TableSchemaData *RecordData::schema() const
@@ -256,7 +276,7 @@ struct DatabaseData : QEnableSharedFromThis<DatabaseData>
     ~DatabaseData();
     ModelData *model = nullptr;
     QString name;
-    QVector<QSharedPointer<TableData>> tables;
+    QVector<TablePtr> tables;
 };
 
 struct ModelData : QEnableSharedFromThis<ModelData>
@@ -282,7 +302,7 @@ struct ModelData : QEnableSharedFromThis<ModelData>
 
 /// Deep copies that keep ids. The copy is detached; nested tables are copied row by row. The copy
 /// uses the given schema, which must have the source's layout (the source's own, or a clone of it).
-QSharedPointer<TableData> cloneTable(const TableData &source, const SchemaPtr &schema);
+TablePtr cloneTable(const TableData &source, const SchemaPtr &schema);
 RecordPtr cloneRecord(const RecordData &source, const SchemaPtr &schema);
 
 /// Converts a value to the field's type; throws KDSException when it cannot be stored there.

@@ -185,9 +185,9 @@ void copyField(RecordData &target, int targetIndex, const RecordData &source, in
         if (to.kind != fkTable || from.kind != fkTable)
             return; // a nested table and a value have nothing to copy between them
         // held before the target's cells may grow (and move, when target and source are one record)
-        const QSharedPointer<TableData> sourceRows = cell ? cell.nested() : QSharedPointer<TableData>();
+        const TablePtr sourceRows = cell ? cell.nested() : TablePtr();
         ChangeScope scope(target.model());
-        const QSharedPointer<TableData> nested = target.nestedTable(targetIndex);
+        const TablePtr nested = target.nestedTable(targetIndex);
         bool changed = !nested->rows.isEmpty();
         nested->clearRows();
         if (sourceRows) {

@@ -14,6 +14,7 @@ static_assert(sizeof(QString) == 8 && sizeof(QDateTime) == 8 && sizeof(QByteArra
 static_assert(bool(QTypeInfo<QString>::isRelocatable), "a QString moves bytewise");
 static_assert(bool(QTypeInfo<QDateTime>::isRelocatable), "a QDateTime moves bytewise");
 static_assert(bool(QTypeInfo<QByteArray>::isRelocatable), "a QByteArray moves bytewise");
+static_assert(sizeof(TablePtr) == 8 && bool(QTypeInfo<TablePtr>::isRelocatable), "a table reference is one pointer that moves bytewise");
 
 namespace {
 
@@ -35,7 +36,7 @@ struct CellSideBlock
 {
     QVariant data;
     QString expr;
-    QSharedPointer<TableData> nested;
+    TablePtr nested;
 };
 
 void FieldCell::release()
@@ -56,10 +57,10 @@ void FieldCell::release()
         break;
     case Nested: {
         // the cell is empty before the table may go, which frees rows and cells of its own
-        TableData *const table = payload().table;
+        TablePtr hold = std::move(*object<TablePtr>());
+        object<TablePtr>()->~TablePtr();
         setKind(Empty);
         payload().bits = 0;
-        QSharedPointer<TableData> hold = std::move(table->heldByCell);
         return;
     }
     default:
@@ -69,17 +70,13 @@ void FieldCell::release()
     payload().bits = 0;
 }
 
-bool FieldCell::holdInPlace(QSharedPointer<TableData> &table)
+void FieldCell::holdInPlace(TablePtr table)
 {
-    if (!table || table->heldByCell)
-        return false;
-    payload().table = table.data();
-    payload().table->heldByCell = std::move(table);
+    new (payload().object) TablePtr(std::move(table));
     setKind(Nested);
-    return true;
 }
 
-void FieldCell::putSide(QVariant data, QString expr, QSharedPointer<TableData> table)
+void FieldCell::putSide(QVariant data, QString expr, TablePtr table)
 {
     payload().side = new CellSideBlock{std::move(data), std::move(expr), std::move(table)};
     setKind(Side);
@@ -111,9 +108,8 @@ void FieldCell::assign(ConstFieldCell other)
         copy.side = new CellSideBlock(*source.side);
         break;
     case Nested:
-        // one cell holds a table in place; a copy shares it through a reference of its own
-        copy.side = new CellSideBlock{QVariant(), QString(), source.table->heldByCell};
-        made = Side;
+        // the copy shares the table through a reference of its own
+        new (copy.object) TablePtr(*reinterpret_cast<const TablePtr *>(source.object));
         break;
     default:
         copy.bits = source.bits;
@@ -229,22 +225,24 @@ bool ConstFieldCell::exprIsEmpty() const
     return true;
 }
 
-const QSharedPointer<TableData> &ConstFieldCell::nested() const
+const TablePtr &ConstFieldCell::nested() const
 {
-    static const QSharedPointer<TableData> none;
+    static const TablePtr none;
     if (kind() == Nested)
-        return m_payload->table->heldByCell;
+        return *object<TablePtr>();
     return kind() == Side ? m_payload->side->nested : none;
 }
 
 void FieldCell::setContent(QVariant data, QString expr)
 {
-    QSharedPointer<TableData> table = kind() == Side ? std::move(payload().side->nested)
-                                      : kind() == Nested ? std::move(payload().table->heldByCell)
-                                                         : QSharedPointer<TableData>();
+    TablePtr table = kind() == Side ? std::move(payload().side->nested)
+                     : kind() == Nested ? std::move(*object<TablePtr>())
+                                        : TablePtr();
     clear();
-    if (table && !data.isValid() && expr.isNull() && holdInPlace(table))
+    if (table && !data.isValid() && expr.isNull()) {
+        holdInPlace(std::move(table));
         return;
+    }
     if (!table) {
         // the compact forms keep the value exactly: a typed null (QVariant(QVariant::Int)) or another
         // type than the field's goes to the side block, and so does an expression beside data
@@ -298,7 +296,7 @@ void FieldCell::setContent(QVariant data, QString expr)
     putSide(std::move(data), std::move(expr), std::move(table));
 }
 
-void FieldCell::setNested(QSharedPointer<TableData> table)
+void FieldCell::setNested(TablePtr table)
 {
     if (kind() == Side) {
         payload().side->nested = std::move(table);
@@ -306,16 +304,16 @@ void FieldCell::setNested(QSharedPointer<TableData> table)
     }
     if (kind() == Nested) {
         // the old table goes after the new one is held (they may be the same)
-        QSharedPointer<TableData> old = std::move(payload().table->heldByCell);
-        setKind(Empty);
-        payload().bits = 0;
-        setNested(std::move(table));
+        TablePtr old = std::move(*object<TablePtr>());
+        if (table)
+            *object<TablePtr>() = std::move(table);
+        else
+            release();
         return;
     }
     if (kind() == Empty) {
-        if (!table || holdInPlace(table))
-            return;
-        putSide(QVariant(), QString(), std::move(table));
+        if (table)
+            holdInPlace(std::move(table));
         return;
     }
     QVariant oldData = data();

@@ -5,8 +5,8 @@
 // their own: an integer, a float or a boolean by value, a text, a date-time or bytes as the Qt value
 // itself (one d-pointer, so equal texts share one buffer through implicit sharing), and the
 // expression text of a kind-4 field that holds no data. A nested table alone (the usual content of a
-// kind-7 field) is held in place: the cell keeps the table's address, and the table keeps the strong
-// reference the cell owns (TableData::heldByCell), so that it needs no block of its own. What is rare
+// kind-7 field) is held in place too: the table counts its own references (TablePtr), so the cell's
+// reference is one pointer and needs no block of its own. What is rare
 // (data and an expression at once, data beside a nested table, a value of another type) goes to a
 // side block that only such a cell has.
 //
@@ -17,9 +17,10 @@
 // record's cell array each time a cell is read or written. They are valid while the record's cells
 // stay where they are (a schema that grows may move them to the heap).
 
+#include "KDSTablePtr.h"
+
 #include <QByteArray>
 #include <QDateTime>
-#include <QSharedPointer>
 #include <QString>
 #include <QVariant>
 
@@ -38,8 +39,7 @@ union CellPayload {
     double d;
     bool b;
     CellSideBlock *side;
-    TableData *table; // kind Nested: the table, whose heldByCell is this cell's reference
-    alignas(8) unsigned char object[8]; // a QString, QDateTime or QByteArray built in place
+    alignas(8) unsigned char object[8]; // a QString, QDateTime, QByteArray or TablePtr built in place
 };
 static_assert(sizeof(CellPayload) == 8 && alignof(CellPayload) == 8, "a payload is one 8-aligned word");
 
@@ -68,7 +68,7 @@ public:
     /// QVariant compares them). Spares a write of the same value the making of a QVariant.
     bool holdsData(const QVariant &data) const;
     /// The nested table of a kind-7 field; null until made.
-    const QSharedPointer<TableData> &nested() const;
+    const TablePtr &nested() const;
 
     /// Typed views for the file writers, without a QVariant: null unless the data is of that type.
     const int *intData() const { return kind() == Int ? &m_payload->i : nullptr; }
@@ -96,11 +96,10 @@ public:
 
     /// Gives the cell new data and expression; a nested table stays.
     void setContent(QVariant data, QString expr);
-    void setNested(QSharedPointer<TableData> table);
+    void setNested(TablePtr table);
     /// Exchanges the data and expression with the given ones (a journal revert).
     void swapContent(QVariant &data, QString &expr);
-    /// Gives the cell a copy of another's content: texts are shared, a nested table too (through a
-    /// side block, as only one cell holds a table in place).
+    /// Gives the cell a copy of another's content: texts are shared, a nested table too.
     void assign(ConstFieldCell other);
     /// Empties the cell, freeing what it holds.
     void clear()
@@ -132,9 +131,9 @@ private:
     T *object() const { return reinterpret_cast<T *>(payload().object); }
 
     void release();
-    /// Holds the table in place (kind Nested), unless another cell holds it so already.
-    bool holdInPlace(QSharedPointer<TableData> &table);
-    void putSide(QVariant data, QString expr, QSharedPointer<TableData> table);
+    /// Holds the table in place (kind Nested); the cell must be empty.
+    void holdInPlace(TablePtr table);
+    void putSide(QVariant data, QString expr, TablePtr table);
 };
 
 } // namespace kdsp

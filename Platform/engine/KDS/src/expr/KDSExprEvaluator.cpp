@@ -29,9 +29,9 @@ bool fieldIsNull(const RecordData &record, int field)
 DatabaseData *databaseOf(const TableData *table)
 {
     while (table) {
-        if (table->database)
-            return table->database;
-        table = table->ownerRecord ? table->ownerRecord->table() : nullptr;
+        if (DatabaseData *database = table->database())
+            return database;
+        table = table->ownerRecord() ? table->ownerRecord()->table() : nullptr;
     }
     return nullptr;
 }

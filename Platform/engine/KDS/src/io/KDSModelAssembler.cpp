@@ -77,7 +77,7 @@ TableData &ModelAssembler::addTable(DatabaseData &database, const QString &nameS
     // the rules of KDSDatabase::addTable, with a set instead of its linear search
     if (name.trimmed().isEmpty() || name.contains(QLatin1Char(':')) || nameSpace.contains(QLatin1Char(':')))
         fail(QStringLiteral("\"") % name % QStringLiteral("\" is no valid table name"));
-    auto table = QSharedPointer<TableData>::create(schema);
+    const TablePtr table = TableData::create(schema);
     table->nameSpace = nameSpace;
     table->name = name;
     table->kind = kind;
@@ -85,7 +85,7 @@ TableData &ModelAssembler::addTable(DatabaseData &database, const QString &nameS
     if (m_tableNames.contains(key))
         fail(QStringLiteral("the table \"") % table->fullName() % QStringLiteral("\" is given twice"));
     m_tableNames.insert(key);
-    table->database = &database;
+    table->setDatabase(&database);
     database.tables.append(table);
     return *table;
 }

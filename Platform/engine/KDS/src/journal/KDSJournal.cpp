@@ -319,7 +319,7 @@ void ChangeScope::fileInsert(TableData &table, RecordData &record, int position)
     if (JournalEntry *e = newEntry(JournalEntry::Insert)) {
         e->a = position;
         e->record = record.handle();
-        e->table = table.sharedFromThis();
+        e->table = table.handle();
     }
     if (table.sinks && table.sinks->watchesInserts())
         owe(record, -1);
@@ -330,7 +330,7 @@ void ChangeScope::fileRemove(TableData &table, const RecordPtr &record, int posi
     if (JournalEntry *e = newEntry(JournalEntry::Remove)) {
         e->a = position;
         e->record = record;
-        e->table = table.sharedFromThis();
+        e->table = table.handle();
     }
 }
 
@@ -340,7 +340,7 @@ void ChangeScope::fileMove(TableData &table, RecordData &record, int from, int t
         e->a = from;
         e->b = to;
         e->record = record.handle();
-        e->table = table.sharedFromThis();
+        e->table = table.handle();
     }
 }
 
@@ -348,7 +348,7 @@ void ChangeScope::fileRows(JournalEntry::Kind kind, TableData &table, const QVec
 {
     if (JournalEntry *e = newEntry(kind)) {
         e->rows = before;
-        e->table = table.sharedFromThis();
+        e->table = table.handle();
     }
 }
 

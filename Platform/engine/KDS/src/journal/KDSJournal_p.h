@@ -32,7 +32,7 @@ struct JournalEntry
     int a = 0;
     int b = 0;
     RecordPtr record;
-    QSharedPointer<TableData> table;
+    TablePtr table;
     QVariant data;
     QString expr;
     QVector<RecordPtr> rows;

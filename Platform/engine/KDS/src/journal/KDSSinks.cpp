@@ -101,7 +101,7 @@ void fireSinks(ModelData &model, const QVector<SinkNotification> &owed)
         if (!n.record->table())
             continue; // taken out of its table by an earlier sink
         // held, so that a sink that removes the table from its database cannot pull it away under the loop
-        const QSharedPointer<TableData> table = n.record->table()->sharedFromThis();
+        const TablePtr table = n.record->table()->handle();
         const SinkList *list = findSinkList(*table, n.index);
         if (!list || list->isEmpty())
             continue;
